@@ -2,13 +2,35 @@
 
 #include <QDesktopServices>
 
+#include "assets/portaudio_output.h"
+#include "assets/steady_nanoseconds.h"
 #include "core/steady_tick_counter.h"
 
 namespace tickwell {
 
-Program::Program(const TickCounter& ticks, ControlActions::UrlOpener openUrl) : clock_(ticks) {
+namespace {
+
+struct ClickFile {
+  SoundSlot slot;
+  const char* path;
+};
+
+// Each click sound's accent in slot p and its normal beat in slot p + 10, loaded in this order.
+constexpr ClickFile kClickFiles[] = {
+    {1, "data/stickon.wav"},   {2, "data/dingon.wav"},   {0, "data/metroon.wav"},
+    {11, "data/stickoff.wav"}, {12, "data/dingoff.wav"}, {10, "data/metrooff.wav"},
+};
+
+}  // namespace
+
+Program::Program(const TickCounter& ticks, ControlActions::UrlOpener openUrl, OutputOpener openOutput)
+    : clicks_(std::move(openOutput), steadyNanoseconds), clock_(ticks) {
+  clicks_.openAudioOutput();  // before the window: the output is not tied to it
+
   window_.show();
   window_.activateWindow();
+
+  for (const ClickFile& file : kClickFiles) clicks_.loadClick(file.slot, file.path);
 
   images_.enablePngDecoding();
   images_.loadIndicatorImage(kSpeakerOnSlot, "data/speakeron.png");
@@ -22,16 +44,17 @@ Program::Program(const TickCounter& ticks, ControlActions::UrlOpener openUrl) : 
   loop_.emplace(events_, clock_, *controls_, *actions_, static_cast<BeatOutput&>(*this));
 }
 
-void Program::playClick(SoundSlot) {}
+void Program::playClick(SoundSlot slot) { clicks_.playClick(slot); }
 
 void Program::shutdown() {
+  clicks_.releaseAllClicks();
   images_.releaseIndicatorImages();
   window_.hide();
 }
 
 int runTickwell() {
   const SteadyTickCounter ticks;
-  Program program(ticks, [](const QUrl& address) { QDesktopServices::openUrl(address); });
+  Program program(ticks, [](const QUrl& address) { QDesktopServices::openUrl(address); }, openPortAudioOutput);
   program.run();
   program.shutdown();
   return 0;
