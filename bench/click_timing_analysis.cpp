@@ -1,11 +1,13 @@
 // Finds the clicks in a recording and prints one line of figures per take: their spacing, and,
 // given the request times the driver logged, how much the request-to-sound latency varies.
+// TICKWELL_LIST_INTERVALS=1 lists every interval as well.
 // (Its mean cannot be read here: the null sink's monitor hands the recorder audio from before
 // the recorder started.)
 // Usage: click_timing_analysis TAKE.wav [REQUEST_LOG]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <string>
@@ -51,20 +53,35 @@ int main(int argc, char** argv) {
   std::vector<double> intervals;
   for (std::size_t i = 1; i < onsets.size(); ++i) intervals.push_back((onsets[i].frame - onsets[i - 1].frame) * 1000.0 / rate);
   const Stats interval = statsOf(intervals);
-  double nominal = interval.mean;
+  double median = interval.mean;
   if (!intervals.empty()) {
     std::vector<double> sorted = intervals;
     std::sort(sorted.begin(), sorted.end());
-    nominal = sorted[sorted.size() / 2];
+    median = sorted[sorted.size() / 2];
   }
-  double maxDeviation = 0;
-  int dropouts = 0;
+  // Against the take's median, since the sink's sample clock runs a little off the steady clock.
+  // On the grid: within 0.05 ms of the median, or of it plus whole milliseconds (a beat the loop
+  // noticed a tick late).
+  double worst = 0;
+  int onMedian = 0, wholeMsOff = 0, dropouts = 0;
   for (const double v : intervals) {
-    maxDeviation = std::max(maxDeviation, std::abs(v - nominal));
-    if (v > nominal * 1.5) ++dropouts;  // a missing click, or a gap in the output
+    const double off = v - median;
+    worst = std::max(worst, std::abs(off));
+    if (std::abs(off) <= 0.05) {
+      ++onMedian;
+    } else if (off > 0 && std::abs(off - std::round(off)) <= 0.05) {
+      ++wholeMsOff;
+    }
+    if (v > median * 1.5) ++dropouts;  // a missing click, or a gap in the output
   }
-  std::printf("clicks %zu  interval mean %.3f ms  std %.3f ms  max deviation %.3f ms  dropouts %d", onsets.size(),
-              interval.mean, interval.std, maxDeviation, dropouts);
+  const double share = intervals.empty() ? 0 : 100.0 * onMedian / static_cast<double>(intervals.size());
+  std::printf("clicks %zu  median %.3f ms  within 0.05 ms %.1f %%  whole ms off %d  other %zu  worst %.3f ms  "
+              "std %.3f ms  dropouts %d",
+              onsets.size(), median, share, wholeMsOff, intervals.size() - static_cast<std::size_t>(onMedian + wholeMsOff),
+              worst, interval.std, dropouts);
+  if (std::getenv("TICKWELL_LIST_INTERVALS")) {
+    for (std::size_t i = 0; i < intervals.size(); ++i) std::printf("\n  %zu %.3f", i + 1, intervals[i]);
+  }
 
   if (argc > 2) {
     std::ifstream log(argv[2]);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "assets/click_bank.h"
-#include "assets/steady_nanoseconds.h"
 #include "core/beat_clock.h"
 #include "core/steady_tick_counter.h"
 
@@ -59,13 +58,17 @@ int main(int argc, char** argv) {
   while (std::chrono::steady_clock::now() < end) {
     const BeatPass pass = clock.pass(settings);
     if (pass.click) {
-      requests.push_back(steadyNanoseconds());
-      clicks.playClick(*pass.click);
+      const std::int64_t beatNs = steadyNsOfTick(clock.lastBeatTick(), steadyNanoseconds());
+      requests.push_back(beatNs);
+      clicks.playClick(*pass.click, beatNs);
     }
   }
   spinFor(1.0);  // the last click rings out
-  std::printf("late voices %llu of %zu  ", static_cast<unsigned long long>(clicks.mixer().lateVoices()),
-              requests.size());
+  const Mixer& mixer = clicks.mixer();
+  std::printf("late voices %llu of %zu  underflows %llu  jumps recovered %llu  ",
+              static_cast<unsigned long long>(mixer.lateVoices()), requests.size(),
+              static_cast<unsigned long long>(mixer.underflows()),
+              static_cast<unsigned long long>(mixer.discontinuities()));
   std::fflush(stdout);
   clicks.releaseAllClicks();
 

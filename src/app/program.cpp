@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 
 #include "assets/portaudio_output.h"
-#include "assets/steady_nanoseconds.h"
 #include "core/steady_tick_counter.h"
 
 namespace tickwell {
@@ -24,7 +23,7 @@ constexpr ClickFile kClickFiles[] = {
 }  // namespace
 
 Program::Program(const TickCounter& ticks, ControlActions::UrlOpener openUrl, OutputOpener openOutput)
-    : clicks_(std::move(openOutput), steadyNanoseconds), clock_(ticks) {
+    : clicks_(std::move(openOutput)), clock_(ticks) {
   clicks_.openAudioOutput();  // before the window: the output is not tied to it
 
   window_.show();
@@ -44,7 +43,11 @@ Program::Program(const TickCounter& ticks, ControlActions::UrlOpener openUrl, Ou
   loop_.emplace(events_, clock_, *controls_, *actions_, static_cast<BeatOutput&>(*this));
 }
 
-void Program::playClick(SoundSlot slot) { clicks_.playClick(slot); }
+// The click sounds at the start of the millisecond the clock recorded for its beat, so the clicks
+// are spaced exactly as the clock's own beats, whenever in that millisecond the loop came by.
+void Program::playClick(SoundSlot slot) {
+  clicks_.playClick(slot, steadyNsOfTick(clock_.lastBeatTick(), steadyNanoseconds()));
+}
 
 void Program::shutdown() {
   clicks_.releaseAllClicks();

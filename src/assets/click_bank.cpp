@@ -6,7 +6,6 @@
 #include "assets/mixer_format.h"
 #include "assets/portaudio_output.h"
 #include "assets/regular_file.h"
-#include "assets/steady_nanoseconds.h"
 #include "assets/wav_reader.h"
 
 namespace tickwell {
@@ -19,10 +18,9 @@ void eraseFinished(std::vector<std::unique_ptr<Voice>>& voices) {
 
 }  // namespace
 
-ClickBank::ClickBank() : ClickBank(openPortAudioOutput, steadyNanoseconds) {}
+ClickBank::ClickBank() : ClickBank(openPortAudioOutput) {}
 
-ClickBank::ClickBank(OutputOpener openOutput, Clock clock)
-    : openOutput_(std::move(openOutput)), clock_(std::move(clock)), mixer_(kOutputRate, kLatencyNs) {}
+ClickBank::ClickBank(OutputOpener openOutput) : openOutput_(std::move(openOutput)), mixer_(kOutputRate, kLatencyNs) {}
 
 const ClickBank::Slot* ClickBank::slotAt(SoundSlot slot) const {
   return slot >= 0 && slot < kSlotCount ? &slots_[static_cast<std::size_t>(slot)] : nullptr;
@@ -68,12 +66,12 @@ bool ClickBank::loadClick(SoundSlot slot, const std::string& path) {
   return true;
 }
 
-void ClickBank::playClick(SoundSlot slot) {
+void ClickBank::playClick(SoundSlot slot, std::int64_t atNs) {
   Slot* target = slotAt(slot);
   if (!target || !target->sound) return;
   eraseFinished(target->voices);
   reclaimRetired();
-  auto voice = std::make_unique<Voice>(target->sound, clock_());
+  auto voice = std::make_unique<Voice>(target->sound, atNs);
   // A full hand-off means the output cannot take the voice: that click is silent.
   if (mixer_.submit(voice.get())) target->voices.push_back(std::move(voice));
 }

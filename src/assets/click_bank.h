@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,24 +19,23 @@ namespace tickwell {
 // slot is silent; nothing is reported.
 class ClickBank {
  public:
-  // The click requests' time stamps, in steady-clock nanoseconds.
-  using Clock = std::function<std::int64_t()>;
-
-  // Voices start this long after they are asked for: more than one buffer plus the callback's
-  // worst lateness, so that none is late.
-  static constexpr std::int64_t kLatencyNs = 30'000'000;
+  // A click starts this long after the time it belongs to: more than one buffer plus the time the
+  // loop takes to ask for it, so that none is late. With the output's own buffering it is the lag
+  // from the flash to the audible click.
+  static constexpr std::int64_t kLatencyNs = 20'000'000;
   static constexpr SoundSlot kSlotCount = kNormalSoundOffset + 3;
   static constexpr std::size_t kMaxFileBytes = 16 << 20;
 
-  ClickBank();  // the system's default output and steady clock
-  ClickBank(OutputOpener openOutput, Clock clock);
+  ClickBank();  // the system's default output
+  explicit ClickBank(OutputOpener openOutput);
   ~ClickBank() { releaseAllClicks(); }
   ClickBank(const ClickBank&) = delete;
   ClickBank& operator=(const ClickBank&) = delete;
 
   bool openAudioOutput();
   bool loadClick(SoundSlot slot, const std::string& path);
-  void playClick(SoundSlot slot);
+  // Starts a new voice on the output frame of `atNs` (steady-clock nanoseconds) plus the latency.
+  void playClick(SoundSlot slot, std::int64_t atNs);
   void releaseAllClicks();
 
   bool isOpen() const { return stream_ != nullptr; }
@@ -45,6 +43,7 @@ class ClickBank {
   // Voices of the slot not yet reclaimed: those still sounding and those finished since its last click.
   std::size_t voiceCount(SoundSlot slot) const;
   Mixer& mixer() { return mixer_; }
+  const Mixer& mixer() const { return mixer_; }
 
  private:
   struct Slot {
@@ -57,7 +56,6 @@ class ClickBank {
   void reclaimRetired();
 
   OutputOpener openOutput_;
-  Clock clock_;
   Mixer mixer_;
   std::unique_ptr<AudioStream> stream_;
   std::array<Slot, kSlotCount> slots_;

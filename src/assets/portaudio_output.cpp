@@ -10,11 +10,12 @@
 #include <thread>
 
 #include "assets/mixer_format.h"
-#include "assets/steady_nanoseconds.h"
+#include "core/steady_tick_counter.h"
 
 #ifdef __linux__
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
+#include <pa_linux_alsa.h>
 #endif
 
 namespace tickwell {
@@ -36,11 +37,11 @@ struct OpenAttempt {
 };
 
 int renderCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                   PaStreamCallbackFlags, void* user) {
+                   PaStreamCallbackFlags flags, void* user) {
   auto* out = static_cast<float*>(output);
   Mixer* mixer = static_cast<OpenAttempt*>(user)->mixer.load(std::memory_order_acquire);
   if (mixer) {
-    mixer->render(out, frames, steadyNanoseconds());
+    mixer->render(out, frames, steadyNanoseconds(), (flags & paOutputUnderflow) != 0);
   } else {
     std::fill(out, out + frames * 2, 0.0f);
   }
@@ -78,13 +79,20 @@ void openOnThisThread(OpenAttempt& attempt) {
   if (parameters.device == paNoDevice) return;
   parameters.channelCount = 2;
   parameters.sampleFormat = paFloat32;
-  parameters.suggestedLatency = Pa_GetDeviceInfo(parameters.device)->defaultLowOutputLatency;
+  parameters.suggestedLatency = kOutputBufferSeconds;
   PaStream* stream = nullptr;
   if (Pa_OpenStream(&stream, nullptr, &parameters, kOutputRate, kOutputBufferFrames, paClipOff, renderCallback,
                     &attempt) != paNoError) {
     return;
   }
   attempt.stream = stream;
+#ifdef __linux__
+  // A callback thread that waits for the processor is what makes the output run dry on a busy
+  // machine. Where the system refuses real-time priority, the thread simply runs without it.
+  if (Pa_GetHostApiInfo(Pa_GetDeviceInfo(parameters.device)->hostApi)->type == paALSA) {
+    PaAlsa_EnableRealtimeScheduling(stream, 1);
+  }
+#endif
   if (Pa_StartStream(stream) != paNoError) {
     Pa_CloseStream(stream);
     attempt.stream = nullptr;

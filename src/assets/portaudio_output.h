@@ -6,7 +6,13 @@
 
 namespace tickwell {
 
-inline constexpr unsigned long kOutputBufferFrames = 256;
+// 5 ms. A sound server takes frames in steps of its own (PulseAudio 480 at 48 kHz, every 10 ms);
+// a buffer that divides the step keeps every callback at the same distance from the device, so
+// the clock mapping is right from the first callbacks. With 256 their offsets formed a 10 ms sawtooth.
+inline constexpr unsigned long kOutputBufferFrames = 240;
+// What the output holds ahead of the device: enough that a callback a few tens of milliseconds
+// late does not run it dry, little enough that the click follows the flash closely.
+inline constexpr double kOutputBufferSeconds = 0.025;
 // A sound server that never answers must not freeze start-up: past this, there is no output.
 inline constexpr std::chrono::milliseconds kOutputOpenTimeout{3000};
 

@@ -31,7 +31,7 @@ class ClickBankTest : public ::testing::Test {
   void renderBuffer(std::int64_t lateNs = 0, std::size_t frames = kBuffer) {
     const std::int64_t start = bank.mixer().framesRendered();
     std::vector<float> out(frames * 2);
-    bank.mixer().render(out.data(), frames, start * 1'000'000'000 / kOutputRate + lateNs);
+    bank.mixer().render(out.data(), frames, start * 1'000'000'000 / kOutputRate + lateNs, false);
     for (std::size_t i = 0; i < frames; ++i) {
       EXPECT_EQ(out[2 * i], out[2 * i + 1]) << "mono is centred";
       left.push_back(out[2 * i]);
@@ -52,7 +52,7 @@ class ClickBankTest : public ::testing::Test {
 
   testing::TempDir dir;
   std::int64_t now = 0;
-  ClickBank bank{testing::openDetachedOutput, [this] { return now; }};
+  ClickBank bank{testing::openDetachedOutput};
   std::vector<float> left;
 };
 
@@ -60,7 +60,7 @@ TEST_F(ClickBankTest, AVoiceStartsOnTheFrameOfItsRequestPlusTheLatency) {
   load(0, 100, 0.5f);
   renderUntil(4 * kBuffer);
   now = 10 * kMs;
-  bank.playClick(0);
+  bank.playClick(0, now);
   renderUntil(20000);
   EXPECT_EQ(firstSoundingFrame(), 480 + kLatencyFrames);
   EXPECT_EQ(left[static_cast<std::size_t>(480 + kLatencyFrames)], 0.5f);
@@ -74,7 +74,7 @@ TEST_F(ClickBankTest, LateCallbacksMoveTheLatencyButNotTheClicks) {
   std::vector<std::int64_t> starts;
   for (int click = 0; click < 8; ++click) {
     now = (100 + 500 * click) * kMs;
-    bank.playClick(0);
+    bank.playClick(0, now);
     const std::size_t before = left.size();
     // Callbacks up to 4 ms late, in a pattern that does not line up with the clicks.
     for (int i = 0; bank.mixer().framesRendered() < (now + 300 * kMs) * kOutputRate / 1'000'000'000; ++i) {
@@ -97,9 +97,9 @@ TEST_F(ClickBankTest, OverlappingVoicesSumAndEachPlaysToItsEnd) {
   load(11, 1000, 0.25f);
   renderBuffer();
   now = 0;
-  bank.playClick(11);
+  bank.playClick(11, now);
   now = 1 * kMs;
-  bank.playClick(11);
+  bank.playClick(11, now);
   renderUntil(5000);
   const auto first = static_cast<std::size_t>(kLatencyFrames);
   EXPECT_EQ(left[first], 0.25f);
@@ -113,7 +113,7 @@ TEST_F(ClickBankTest, AVoiceAskedForTooLateStartsAtOnce) {
   load(0, 10, 0.5f);
   renderUntil(48000);  // a second of output
   now = 500 * kMs;     // its place, 530 ms, has long passed
-  bank.playClick(0);
+  bank.playClick(0, now);
   const std::int64_t nextBuffer = bank.mixer().framesRendered();
   renderBuffer();
   EXPECT_EQ(firstSoundingFrame(), nextBuffer);
@@ -123,10 +123,10 @@ TEST_F(ClickBankTest, AVoiceAskedForTooLateStartsAtOnce) {
 TEST_F(ClickBankTest, FinishedVoicesAreReclaimedAtTheSlotsNextClick) {
   load(12, 100, 0.5f);
   renderBuffer();
-  bank.playClick(12);
+  bank.playClick(12, now);
   renderUntil(10000);
   EXPECT_EQ(bank.voiceCount(12), 1u) << "finished, but kept until the next click";
-  bank.playClick(12);
+  bank.playClick(12, now);
   EXPECT_EQ(bank.voiceCount(12), 1u);
 }
 
@@ -137,12 +137,12 @@ TEST_F(ClickBankTest, AnHourAt250BpmKeepsOnlyTheVoicesStillSoundingOrJustFinishe
   std::size_t most = 0;
   for (int beat = 0; beat < 3600 * 250 / 60; ++beat) {
     now = beat * beatNs;
-    bank.playClick(1);
+    bank.playClick(1, now);
     most = std::max(most, bank.voiceCount(1));
     const std::int64_t until = (now + beatNs) * kOutputRate / 1'000'000'000;
     while (bank.mixer().framesRendered() < until) {
       std::vector<float> out(4096 * 2);
-      bank.mixer().render(out.data(), 4096, bank.mixer().framesRendered() * 1'000'000'000 / kOutputRate);
+      bank.mixer().render(out.data(), 4096, bank.mixer().framesRendered() * 1'000'000'000 / kOutputRate, false);
     }
   }
   EXPECT_LE(most, 3u);
@@ -151,7 +151,7 @@ TEST_F(ClickBankTest, AnHourAt250BpmKeepsOnlyTheVoicesStillSoundingOrJustFinishe
 TEST_F(ClickBankTest, ReloadingASlotSilencesItsVoicesAndAFailedLoadKeepsTheOldSound) {
   load(0, 5000, 0.5f);
   renderBuffer();
-  bank.playClick(0);
+  bank.playClick(0, now);
   renderUntil(kLatencyFrames + 100);
   EXPECT_FALSE(bank.loadClick(0, (dir.path() / "missing.wav").string()));
   EXPECT_TRUE(bank.hasSound(0));
@@ -164,7 +164,7 @@ TEST_F(ClickBankTest, ReloadingASlotSilencesItsVoicesAndAFailedLoadKeepsTheOldSo
   EXPECT_TRUE(std::all_of(left.begin() + static_cast<std::ptrdiff_t>(before), left.end(), [](float v) { return v == 0; }))
       << "the old sound stops at once";
   now = 1000 * kMs;
-  bank.playClick(0);
+  bank.playClick(0, now);
   renderUntil(80000);
   EXPECT_EQ(left.back(), 0.0f);
   EXPECT_EQ(*std::max_element(left.begin() + static_cast<std::ptrdiff_t>(before), left.end()), 0.25f);
@@ -174,7 +174,7 @@ TEST_F(ClickBankTest, EmptySlotsAndSlotsOutOfRangeAreSilent) {
   const std::string click = wav("x.wav", testing::constantWav(10, 0.5f));
   for (const SoundSlot outside : {-1, ClickBank::kSlotCount, 100}) EXPECT_FALSE(bank.loadClick(outside, click));
   for (const SoundSlot slot : {0, 5, -1, 13, 100}) {
-    bank.playClick(slot);
+    bank.playClick(slot, now);
     EXPECT_EQ(bank.voiceCount(slot), 0u);
   }
   renderUntil(10000);
@@ -194,8 +194,8 @@ TEST_F(ClickBankTest, ReleaseSilencesEverythingAndClosesTheOutput) {
   load(0, 100000, 0.5f);
   load(10, 100000, 0.5f);
   renderBuffer();
-  bank.playClick(0);
-  bank.playClick(10);
+  bank.playClick(0, now);
+  bank.playClick(10, now);
   bank.releaseAllClicks();
   EXPECT_FALSE(bank.isOpen());
   EXPECT_FALSE(bank.hasSound(0));
@@ -206,10 +206,10 @@ TEST_F(ClickBankTest, ReleaseSilencesEverythingAndClosesTheOutput) {
 
 TEST(ClickBankWithoutOutputTest, LoadsNothingAndPlaysSilently) {
   testing::TempDir dir;
-  ClickBank bank([](Mixer&) { return std::unique_ptr<AudioStream>(); }, [] { return std::int64_t{0}; });
+  ClickBank bank([](Mixer&) { return std::unique_ptr<AudioStream>(); });
   EXPECT_FALSE(bank.openAudioOutput());
   EXPECT_FALSE(bank.loadClick(0, dir.write("a.wav", testing::constantWav(10, 0.5f))));
-  bank.playClick(0);
+  bank.playClick(0, 0);
   EXPECT_EQ(bank.voiceCount(0), 0u);
 }
 

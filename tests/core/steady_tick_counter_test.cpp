@@ -1,0 +1,43 @@
+#include "core/steady_tick_counter.h"
+
+#include <gtest/gtest.h>
+
+namespace tickwell {
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kWrap = std::int64_t{1} << 32;
+
+struct TickCase {
+  const char* what;
+  std::int64_t tickMs;  // the full millisecond count the tick was taken at
+  std::int64_t nowNs;
+};
+
+// The tick a beat was recorded at turns back into the start of its millisecond on the steady
+// clock, also when the 32-bit count wrapped between the beat and now.
+TEST(SteadyTickCounterTest, ATickIsTheStartOfItsMillisecondNearestNow) {
+  const TickCase cases[] = {
+      {"the same millisecond", 5000, 5000 * kMs + 700'000},
+      {"a beat 1.5 ms ago", 5000, 5001 * kMs + 500'000},
+      {"a beat just before the count wrapped", kWrap - 1, (kWrap + 2) * kMs},
+      {"a beat right after the count wrapped", kWrap, (kWrap + 3) * kMs + 1},
+      {"the second wrap", 2 * kWrap + 7, (2 * kWrap + 7) * kMs + 999'999},
+  };
+  for (const TickCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(steadyNsOfTick(static_cast<TickCount>(c.tickMs), c.nowNs), c.tickMs * kMs);
+  }
+}
+
+TEST(SteadyTickCounterTest, CountsTheSteadyClocksMilliseconds) {
+  const SteadyTickCounter ticks;
+  const std::int64_t before = steadyNanoseconds();
+  const TickCount tick = ticks.now();
+  const std::int64_t after = steadyNanoseconds();
+  EXPECT_GE(steadyNsOfTick(tick, after), before / kMs * kMs);
+  EXPECT_LE(steadyNsOfTick(tick, after), after);
+}
+
+}  // namespace
+}  // namespace tickwell
