@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "assets/regular_file.h"
@@ -20,7 +24,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ChildProcess;
 
+// Points of the client area: the controls' centres.
 constexpr int kStartX = 250, kStartY = 259;
+constexpr int kPlusTenX = 250, kPlusTenY = 92;
+constexpr int kAccentX = 25, kAccentY = 155;
 
 float filePeak(const char* file) {
   const auto bytes = readRegularFile(std::string(TICKWELL_SOURCE_DIR) + "/data/" + file, 1 << 20);
@@ -30,50 +37,81 @@ float filePeak(const char* file) {
   return peak;
 }
 
-TEST(AudioE2eTest, EveryBeatIsHeardOnTimeWithTheAccentOnBeatOne) {
+double medianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// A beat is on the clock's grid when its interval is the tempo's within 1 ms (compared with the
+// take's median: the sink's sample clock runs a little off the steady clock; and in the first
+// 0.4 s of a stream the sound server's own timing wanders by up to 0.7 ms), or longer by whole
+// milliseconds: a beat the loop noticed a tick late, which the clock's rule never makes up.
+bool onTheGrid(double intervalMs, double medianMs) {
+  const double off = intervalMs - medianMs;
+  return std::abs(off) <= 1.0 || (off > 0 && off < 10 && std::abs(off - std::round(off)) <= 0.25);
+}
+
+// The real program under Xvfb with a private sound server, driven by real clicks and recorded
+// from the null sink.
+class AudioE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pulse.ready()) << "the private PulseAudio daemon did not start";
+    pulse.startRecording(take);
+    program = std::make_unique<ChildProcess>(std::vector<std::string>{TICKWELL_BINARY}, TICKWELL_SOURCE_DIR,
+                                             std::vector<std::string>{x.displayVariable(), pulse.serverVariable()},
+                                             stderrPath);
+    window = x.waitForWindow("Tickwell V1.0", 20s);
+    ASSERT_TRUE(window);
+  }
+
+  void click(int px, int py) {
+    x.click(*window, px, py);
+    std::this_thread::sleep_for(50ms);
+  }
+
+  // Closes the program, checks that it ended quietly, and returns the clicks heard.
+  std::vector<testing::Onset> closeAndListen() {
+    x.sendCloseRequest(*window);
+    EXPECT_EQ(program->waitForExit(10s), 0);
+    std::ifstream errors(stderrPath);
+    const std::string written((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "") << "the program writes nothing";
+    pulse.stopRecording();
+    const auto bytes = readRegularFile(take, 64 << 20);
+    const auto recording = bytes ? readWav(*bytes) : std::nullopt;
+    EXPECT_TRUE(recording && recording->sampleRate == testing::PulseServer::kRate) << "no recording";
+    if (!recording) return {};
+    return testing::findOnsets(recording->samples, 0.05f, testing::PulseServer::kRate / 50);
+  }
+
+  static std::vector<double> intervalsMs(const std::vector<testing::Onset>& onsets) {
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < onsets.size(); ++i) {
+      intervals.push_back((onsets[i].frame - onsets[i - 1].frame) * 1000.0 / testing::PulseServer::kRate);
+    }
+    return intervals;
+  }
+
   testing::TempDir folder;
-  testing::PulseServer pulse(folder.path());
-  ASSERT_TRUE(pulse.ready()) << "the private PulseAudio daemon did not start";
+  testing::PulseServer pulse{folder.path()};
   testing::XSession x;
   const std::string take = (folder.path() / "take.wav").string();
-  pulse.startRecording(take);
+  const std::string stderrPath = (folder.path() / "stderr.txt").string();
+  std::unique_ptr<ChildProcess> program;
+  std::optional<Window> window;
+};
 
-  ChildProcess program({TICKWELL_BINARY}, TICKWELL_SOURCE_DIR, {x.displayVariable(), pulse.serverVariable()},
-                       (folder.path() / "stderr.txt").string());
-  const auto window = x.waitForWindow("Tickwell V1.0", 20s);
-  ASSERT_TRUE(window);
-  std::this_thread::sleep_for(6000ms);  // an idle null sink takes its time to start playing
-  x.click(*window, kStartX, kStartY);
+TEST_F(AudioE2eTest, EveryBeatIsHeardWithTheAccentOnBeatOne) {
+  std::this_thread::sleep_for(3s);  // a new stream on the null sink starts playing late
+  click(kStartX, kStartY);
   std::this_thread::sleep_for(10s);
-  x.click(*window, kStartX, kStartY);
+  click(kStartX, kStartY);
   std::this_thread::sleep_for(1500ms);
-  x.sendCloseRequest(*window);
-  EXPECT_EQ(program.waitForExit(10s), 0);
-  pulse.stopRecording();
-
-  const auto bytes = readRegularFile(take, 64 << 20);
-  ASSERT_TRUE(bytes) << "no recording";
-  const auto recording = readWav(*bytes);
-  ASSERT_TRUE(recording) << "the recording is no WAV file";
-  ASSERT_EQ(recording->sampleRate, testing::PulseServer::kRate);
-  const auto onsets = testing::findOnsets(recording->samples, 0.05f, testing::PulseServer::kRate / 50);
+  const auto onsets = closeAndListen();
 
   ASSERT_GE(onsets.size(), 19u) << "ten seconds at 120 beats a minute";
   EXPECT_LE(onsets.size(), 22u);
-  // The audio path itself adds well under 0.1 ms. A beat noticed late by a busy loop that the
-  // shared machine preempted lengthens that one interval, by design, and a starved audio thread
-  // can start a click a few milliseconds late. So: most intervals within 1 ms (an output that
-  // rounds clicks to its buffers fails that), and none off by 10 ms or more (nor a missing click).
-  std::size_t withinOneMs = 0;
-  double worstMs = 0;
-  for (std::size_t i = 1; i < onsets.size(); ++i) {
-    const double intervalMs = (onsets[i].frame - onsets[i - 1].frame) * 1000.0 / testing::PulseServer::kRate;
-    EXPECT_NEAR(intervalMs, 500.0, 10.0) << "between clicks " << i - 1 << " and " << i;
-    if (std::abs(intervalMs - 500.0) <= 1.0) ++withinOneMs;
-    worstMs = std::max(worstMs, std::abs(intervalMs - 500.0));
-  }
-  EXPECT_GE(withinOneMs * 4, (onsets.size() - 1) * 3) << "at least three intervals in four within 1 ms";
-  std::cout << onsets.size() << " clicks; worst interval off by " << worstMs << " ms\n";
   const float accentPeak = filePeak("metroon.wav");
   const float normalPeak = filePeak("metrooff.wav");
   for (std::size_t i = 0; i < onsets.size(); ++i) {
@@ -82,7 +120,61 @@ TEST(AudioE2eTest, EveryBeatIsHeardOnTimeWithTheAccentOnBeatOne) {
   }
 }
 
-TEST(AudioE2eTest, AHungSoundServerDoesNotFreezeStartUp) {
+// Started soon after the window appears, before the output has settled: once the output plays
+// at all, every click is on the clock's grid, with no run of displaced clicks while the mapping
+// from the steady clock to the output settles. (Clicks asked for before the stream played at
+// all sound together as it begins: the first click heard is not counted.)
+TEST_F(AudioE2eTest, ClicksAreOnTheClocksGridAsSoonAsTheOutputPlays) {
+  click(kAccentX, kAccentY);  // one sound for every beat, so every onset is found alike
+  std::this_thread::sleep_for(500ms);
+  click(kStartX, kStartY);
+  std::this_thread::sleep_for(10s);
+  click(kStartX, kStartY);
+  std::this_thread::sleep_for(1s);
+  const auto intervals = intervalsMs(closeAndListen());
+
+  ASSERT_GE(intervals.size(), 15u);
+  const double median = medianOf(intervals);
+  EXPECT_NEAR(median, 500.0, 0.5);
+  std::size_t exact = 0;
+  for (std::size_t i = 1; i < intervals.size(); ++i) {
+    EXPECT_TRUE(onTheGrid(intervals[i], median)) << "interval " << i << ": " << intervals[i] << " ms";
+    if (std::abs(intervals[i] - median) <= 0.1) ++exact;
+  }
+  EXPECT_GE(exact * 10, (intervals.size() - 1) * 8) << "four intervals in five within 0.1 ms";
+}
+
+// At 250 beats a minute the whole program frozen for 0.3 s, as a swapping machine freezes it:
+// one long interval (the clock plays no missed beat), then every beat back on the grid, with no
+// doubled or missing click.
+TEST_F(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
+  click(kAccentX, kAccentY);
+  for (int i = 0; i < 13; ++i) click(kPlusTenX, kPlusTenY);  // 120 to 250
+  std::this_thread::sleep_for(2s);
+  click(kStartX, kStartY);
+  std::this_thread::sleep_for(3s);
+  program->signal(SIGSTOP);
+  std::this_thread::sleep_for(300ms);
+  program->signal(SIGCONT);
+  std::this_thread::sleep_for(3s);
+  click(kStartX, kStartY);
+  std::this_thread::sleep_for(1s);
+  const auto intervals = intervalsMs(closeAndListen());
+
+  ASSERT_GE(intervals.size(), 20u);
+  const double median = medianOf(intervals);
+  EXPECT_NEAR(median, 240.0, 0.5);
+  const auto stall = std::find_if(intervals.begin(), intervals.end(), [&](double v) { return v > median + 100; });
+  ASSERT_NE(stall, intervals.end()) << "the stall shows as one long interval";
+  EXPECT_LT(*stall, median + 400) << "one beat's wait, not a missing click";
+  ASSERT_GE(intervals.end() - stall, 10);
+  for (auto it = stall + 1; it != intervals.end(); ++it) {
+    EXPECT_TRUE(onTheGrid(*it, median)) << "interval " << it - intervals.begin() << " after the stall: " << *it << " ms";
+  }
+  std::cout << "the stall's interval: " << *stall << " ms, the next: " << stall[1] << " ms\n";
+}
+
+TEST(AudioE2eHungServerTest, AHungSoundServerDoesNotFreezeStartUp) {
   testing::TempDir folder;
   testing::PulseServer pulse(folder.path());
   ASSERT_TRUE(pulse.ready());

@@ -17,7 +17,7 @@ PulseServer::PulseServer(const std::filesystem::path& folder) : folder_(folder) 
                                         "PULSE_STATE_PATH=" + (folder_ / "state").string(),
                                         "HOME=" + folder_.string()};
   daemon_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+      std::vector<std::string>{"pulseaudio", "-n", "--realtime=yes", "--high-priority=yes", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
                                "--disable-shm", "-L",
                                "module-null-sink sink_name=nullsink rate=" + std::to_string(kRate) + " channels=2",
                                "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1", "-L",
@@ -27,10 +27,17 @@ PulseServer::PulseServer(const std::filesystem::path& folder) : folder_(folder) 
     ready_ = std::filesystem::exists(socket);
     if (!ready_) std::this_thread::sleep_for(10ms);
   }
+  if (ready_) {
+    silence_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"pacat", "--latency-msec=20", "--format=s16le", "--rate=" + std::to_string(kRate),
+                                 "--channels=2", "/dev/zero"},
+        folder_.string(), std::vector<std::string>{serverVariable()}, (folder_ / "pacat.log").string());
+  }
 }
 
 PulseServer::~PulseServer() {
   stopRecording();
+  silence_.reset();
   if (daemon_) {
     daemon_->signal(SIGCONT);
     daemon_->signal(SIGTERM);

@@ -9,7 +9,10 @@
 namespace tickwell::testing {
 
 // A private PulseAudio daemon with a 50 kHz null sink (its clock is steadier than at 48 kHz),
-// so a test can record exactly what a program played.
+// so a test can record exactly what a program played. Like a desktop's sound server it runs
+// with real-time priority where it may, and another client keeps the sink playing: a null sink
+// left idle holds two seconds of latency and turns a small underrun into seconds of silence,
+// which no real device does.
 class PulseServer {
  public:
   static constexpr int kRate = 50000;
@@ -32,6 +35,7 @@ class PulseServer {
   std::filesystem::path folder_;
   std::unique_ptr<ChildProcess> daemon_;
   std::unique_ptr<ChildProcess> recorder_;
+  std::unique_ptr<ChildProcess> silence_;
   bool ready_ = false;
 };
 
