@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   }
   spinFor(1.0);  // the last click rings out
   const Mixer& mixer = clicks.mixer();
-  std::printf("late voices %llu of %zu  underflows %llu  jumps recovered %llu  ",
+  std::printf("lag %.1f ms  late voices %llu of %zu  underflows %llu  jumps recovered %llu  ", clicks.latencySeconds() * 1e3,
               static_cast<unsigned long long>(mixer.lateVoices()), requests.size(),
               static_cast<unsigned long long>(mixer.underflows()),
               static_cast<unsigned long long>(mixer.discontinuities()));

@@ -13,6 +13,8 @@ class AudioStream {
   virtual ~AudioStream() = default;
   // After this returns the mixer is not called again.
   virtual void stop() = 0;
+  // How long a rendered frame waits before it is heard, as the output reports it.
+  virtual double latencySeconds() const = 0;
 };
 
 // Opens an output for `mixer`; nothing when there is none.

@@ -39,6 +39,8 @@ class ClickBank {
   void releaseAllClicks();
 
   bool isOpen() const { return stream_ != nullptr; }
+  // From a click's time to its sound: the mixer's latency and the output's own.
+  double latencySeconds() const { return kLatencyNs / 1e9 + (stream_ ? stream_->latencySeconds() : 0.0); }
   bool hasSound(SoundSlot slot) const;
   // Voices of the slot not yet reclaimed: those still sounding and those finished since its last click.
   std::size_t voiceCount(SoundSlot slot) const;

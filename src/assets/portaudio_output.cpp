@@ -104,6 +104,10 @@ class PortAudioStream final : public AudioStream {
   explicit PortAudioStream(std::shared_ptr<OpenAttempt> attempt) : attempt_(std::move(attempt)) {}
   ~PortAudioStream() override { stop(); }
   void stop() override { closeAttempt(*attempt_); }
+  double latencySeconds() const override {
+    const PaStreamInfo* info = attempt_->stream ? Pa_GetStreamInfo(attempt_->stream) : nullptr;
+    return info ? info->outputLatency : 0.0;
+  }
 
  private:
   std::shared_ptr<OpenAttempt> attempt_;

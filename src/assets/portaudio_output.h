@@ -10,9 +10,10 @@ namespace tickwell {
 // a buffer that divides the step keeps every callback at the same distance from the device, so
 // the clock mapping is right from the first callbacks. With 256 their offsets formed a 10 ms sawtooth.
 inline constexpr unsigned long kOutputBufferFrames = 240;
-// What the output holds ahead of the device: enough that a callback a few tens of milliseconds
-// late does not run it dry, little enough that the click follows the flash closely.
-inline constexpr double kOutputBufferSeconds = 0.025;
+// What the output holds ahead of the device (PortAudio rounds it to whole buffers): enough that a
+// callback 15-20 ms late does not run it dry, little enough that with the mixer's 20 ms the click
+// follows the flash by 40 ms.
+inline constexpr double kOutputBufferSeconds = 0.020;
 // A sound server that never answers must not freeze start-up: past this, there is no output.
 inline constexpr std::chrono::milliseconds kOutputOpenTimeout{3000};
 

@@ -11,6 +11,7 @@ namespace tickwell::testing {
 class DetachedStream final : public AudioStream {
  public:
   void stop() override {}
+  double latencySeconds() const override { return 0; }
 };
 
 inline std::unique_ptr<AudioStream> openDetachedOutput(Mixer&) { return std::make_unique<DetachedStream>(); }
