@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "assets/regular_file.h"
-#include "assets/wav_reader.h"
+#include "assets/sound/wav_reader.h"
 #include "click_onsets.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/click_bank.h"
+#include "assets/sound/click_bank.h"
 #include "core/beat_clock.h"
 #include "core/steady_tick_counter.h"
 
@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "click_timing_driver: no audio output\n");
     return 1;
   }
-  clicks.loadClick(0, "data/metroon.wav");
-  clicks.loadClick(10, "data/metrooff.wav");
+  constexpr int kRealMetronome = 0;
+  clicks.loadClick(accentSlot(kRealMetronome), std::string(kClickSounds[kRealMetronome].accentFile));
+  clicks.loadClick(normalSlot(kRealMetronome), std::string(kClickSounds[kRealMetronome].normalFile));
   spinFor(leadIn);  // lets the output settle before the first click
 
   const SteadyTickCounter ticks;

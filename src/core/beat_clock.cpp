@@ -18,12 +18,14 @@ BeatPass BeatClock::pass(const BeatSettingsSource& settings) {
   if (!running_) return result;
 
   if (elapsedTicks(lastBeatTick_, ticks_.now()) >= beatInterval()) {
+    // A fresh reading, not the due test's: the beat is recorded when it is noticed, and the next
+    // interval counts from there. Likewise the picture's phase below reads the counter afresh.
     lastBeatTick_ = ticks_.now();
     const BeatSettings current = settings.beatSettings();
     ++beat_;
     if (beat_ > current.beatsPerBar) beat_ = 1;
     const bool accent = beat_ == 1 && current.accentFirstBeat;
-    result.click = accent ? current.soundChoice : current.soundChoice + kNormalSoundOffset;
+    result.click = accent ? accentSlot(current.soundChoice) : normalSlot(current.soundChoice);
   }
 
   const bool secondHalf = elapsedTicks(lastBeatTick_, ticks_.now()) >= halfInterval();

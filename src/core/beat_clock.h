@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/slots.h"
+#include "core/catalogue.h"
 #include "core/tick_count.h"
 
 namespace tickwell {
@@ -31,8 +31,6 @@ struct BeatPass {
 // noticed, so a late pass lengthens that beat and missed beats are never made up.
 class BeatClock {
  public:
-  static constexpr std::int32_t kInitialTempo = 120;
-
   explicit BeatClock(const TickCounter& ticks) : ticks_(ticks) {}
 
   void start(TickCount now);

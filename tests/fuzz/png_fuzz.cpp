@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "assets/png_decoder.h"
+#include "assets/pictures/png_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;  // fmemopen refuses an empty buffer

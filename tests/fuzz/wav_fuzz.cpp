@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "assets/mixer_format.h"
-#include "assets/wav_reader.h"
+#include "assets/sound/mixer_format.h"
+#include "assets/sound/wav_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto wav = tickwell::readWav(std::span<const std::uint8_t>(data, size));

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "assets/indicator_picture.h"
+#include "assets/pictures/indicator_picture.h"
 
 namespace tickwell {
 

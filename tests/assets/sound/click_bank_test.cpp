@@ -1,10 +1,10 @@
-#include "assets/click_bank.h"
+#include "assets/sound/click_bank.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "assets/mixer_format.h"
+#include "assets/sound/mixer_format.h"
 #include "detached_output.h"
 #include "temp_dir.h"
 #include "wav_fixtures.h"
@@ -172,7 +172,7 @@ TEST_F(ClickBankTest, ReloadingASlotSilencesItsVoicesAndAFailedLoadKeepsTheOldSo
 
 TEST_F(ClickBankTest, EmptySlotsAndSlotsOutOfRangeAreSilent) {
   const std::string click = wav("x.wav", testing::constantWav(10, 0.5f));
-  for (const SoundSlot outside : {-1, ClickBank::kSlotCount, 100}) EXPECT_FALSE(bank.loadClick(outside, click));
+  for (const SoundSlot outside : {-1, kSoundSlotCount, 100}) EXPECT_FALSE(bank.loadClick(outside, click));
   for (const SoundSlot slot : {0, 5, -1, 13, 100}) {
     bank.playClick(slot, now);
     EXPECT_EQ(bank.voiceCount(slot), 0u);

@@ -1,4 +1,4 @@
-#include "assets/mixer_format.h"
+#include "assets/sound/mixer_format.h"
 
 #include <samplerate.h>
 

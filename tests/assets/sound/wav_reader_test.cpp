@@ -1,4 +1,4 @@
-#include "assets/wav_reader.h"
+#include "assets/sound/wav_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "assets/mixer_format.h"
+#include "assets/sound/mixer_format.h"
 #include "wav_fixtures.h"
 
 namespace tickwell {

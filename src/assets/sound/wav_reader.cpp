@@ -1,4 +1,4 @@
-#include "assets/wav_reader.h"
+#include "assets/sound/wav_reader.h"
 
 #include <algorithm>
 #include <cmath>

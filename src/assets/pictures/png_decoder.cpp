@@ -1,4 +1,4 @@
-#include "assets/png_decoder.h"
+#include "assets/pictures/png_decoder.h"
 
 #include <png.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tickwell {
@@ -16,5 +17,9 @@ struct IndicatorPicture {
   static constexpr int kBytesPerPixel = 4;
   int bytesPerRow() const { return width * kBytesPerPixel; }
 };
+
+// Shared between the slot that loaded a picture and the view that shows it, so the view's
+// pixels stay valid for as long as it holds them, whatever is released first.
+using SharedPicture = std::shared_ptr<const IndicatorPicture>;
 
 }  // namespace tickwell

@@ -1,4 +1,4 @@
-#include "assets/portaudio_output.h"
+#include "assets/sound/portaudio_output.h"
 
 #include <portaudio.h>
 
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "assets/mixer_format.h"
+#include "assets/sound/mixer_format.h"
 #include "core/steady_tick_counter.h"
 
 #ifdef __linux__

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "assets/click_sound.h"
+#include "assets/sound/click_sound.h"
 
 namespace tickwell {
 

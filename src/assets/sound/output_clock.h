@@ -6,10 +6,11 @@
 namespace tickwell {
 
 // Maps the steady clock onto the output's frames. Each callback gives one sample of the offset
-// (steady time less the play time of the frames rendered so far). A callback can come late but
-// never early, so the least offset seen over the last two seconds is the truest: it absorbs the
-// callbacks' jitter and the sound server's own rhythm (through PulseAudio's ALSA plugin they come
-// in pairs every 10 ms, their offsets a 10 ms sawtooth), and follows a slow drift of the device.
+// (steady time less the play time of the frames rendered so far). A callback comes late far more
+// often than early, so the least offset of each quarter second is the truest sample of it, and
+// the median of the last two seconds' least offsets is the mapping: it absorbs the callbacks'
+// jitter and the sound server's own rhythm, ignores the odd callback that came unusually early,
+// and follows a slow drift of the device.
 //
 // When the output runs dry its position jumps, and the old least offset would misplace every
 // click until it left the window. The mapping therefore starts afresh at once on the output's
@@ -35,6 +36,8 @@ class OutputClock {
   static constexpr int kBlocks = 8;  // of a quarter second each: the last two seconds
 
   void restart(std::int64_t offsetNs, std::int64_t block);
+  // The median of the blocks' least offsets since the last restart (the lower one of two middles).
+  std::int64_t medianLeast() const;
 
   const int rate_;
   std::array<std::int64_t, kBlocks> blockLeast_{};

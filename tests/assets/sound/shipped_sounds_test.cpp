@@ -5,7 +5,7 @@
 #include <string>
 
 #include "assets/regular_file.h"
-#include "assets/wav_reader.h"
+#include "assets/sound/wav_reader.h"
 
 namespace tickwell {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "assets/mixer.h"
+#include "assets/sound/mixer.h"
 
 namespace tickwell {
 namespace {
@@ -65,6 +65,15 @@ Timeline lateCallback() {
             const std::int64_t lateAt = onTime(kLate) + 20 * kMs;
             return Callback{i < kLate ? onTime(i) + jitter(i) : std::max(onTime(i), lateAt)};
           },
+          framesOfNs};
+}
+
+// One callback comes 3 ms earlier than the device needs it (the sound server asked early): the
+// mapping must not follow it, or every click would be late until it left the window.
+Timeline earlyCallback() {
+  constexpr std::int64_t kEarly = 300;
+  return {"a callback 3 ms early", 5 * kSecond, 0,
+          [](std::int64_t i) { return Callback{i == kEarly ? onTime(i) - 3 * kMs : onTime(i) + jitter(i)}; },
           framesOfNs};
 }
 
@@ -129,7 +138,7 @@ TEST_P(OutputTimingTest, EveryClickAfterRecoveryStartsOnTheFrameOfItsTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timelines, OutputTimingTest,
-                         ::testing::Values(steady(), burstAtStart(), lateCallback(),
+                         ::testing::Values(steady(), burstAtStart(), lateCallback(), earlyCallback(),
                                            positionStep("a short underrun flagged by the output", 10 * kMs, true),
                                            positionStep("an underrun the output does not flag", 35 * kMs, false),
                                            positionStep("the same flagged", 35 * kMs, true),

@@ -1,10 +1,10 @@
-#include "assets/indicator_images.h"
+#include "assets/pictures/indicator_images.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "assets/png_decoder.h"
+#include "assets/pictures/png_decoder.h"
 #include "png_fixtures.h"
 #include "temp_dir.h"
 
@@ -27,7 +27,7 @@ TEST_P(PngFormatTest, DecodesToBlueGreenRedAlphaAsStored) {
   const PngFixture& fixture = GetParam();
   const std::string path = dir.write("picture.png", testing::encodePng(fixture));
   ASSERT_TRUE(images.loadIndicatorImage(kSpeakerOnSlot, path));
-  const IndicatorPicture* picture = images.slotPicture(kSpeakerOnSlot);
+  const SharedPicture picture = images.slotPicture(kSpeakerOnSlot);
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->width, testing::kFixtureWidth);
   EXPECT_EQ(picture->height, testing::kFixtureHeight);

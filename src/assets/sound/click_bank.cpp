@@ -1,12 +1,12 @@
-#include "assets/click_bank.h"
+#include "assets/sound/click_bank.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "assets/mixer_format.h"
-#include "assets/portaudio_output.h"
+#include "assets/sound/mixer_format.h"
+#include "assets/sound/portaudio_output.h"
 #include "assets/regular_file.h"
-#include "assets/wav_reader.h"
+#include "assets/sound/wav_reader.h"
 
 namespace tickwell {
 
@@ -23,16 +23,18 @@ ClickBank::ClickBank() : ClickBank(openPortAudioOutput) {}
 ClickBank::ClickBank(OutputOpener openOutput) : openOutput_(std::move(openOutput)), mixer_(kOutputRate, kLatencyNs) {}
 
 const ClickBank::Slot* ClickBank::slotAt(SoundSlot slot) const {
-  return slot >= 0 && slot < kSlotCount ? &slots_[static_cast<std::size_t>(slot)] : nullptr;
+  return slot >= 0 && slot < kSoundSlotCount ? &slots_[static_cast<std::size_t>(slot)] : nullptr;
 }
 
 ClickBank::Slot* ClickBank::slotAt(SoundSlot slot) {
   return const_cast<Slot*>(std::as_const(*this).slotAt(slot));
 }
 
-bool ClickBank::hasSound(SoundSlot slot) const {
+bool ClickBank::hasSound(SoundSlot slot) const { return soundOf(slot) != nullptr; }
+
+std::shared_ptr<const ClickSound> ClickBank::soundOf(SoundSlot slot) const {
   const Slot* held = slotAt(slot);
-  return held && held->sound != nullptr;
+  return held ? held->sound : nullptr;
 }
 
 std::size_t ClickBank::voiceCount(SoundSlot slot) const {

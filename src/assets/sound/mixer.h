@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "assets/output_clock.h"
-#include "assets/spsc_ring.h"
-#include "assets/voice.h"
+#include "assets/sound/output_clock.h"
+#include "assets/sound/spsc_ring.h"
+#include "assets/sound/voice.h"
 
 namespace tickwell {
 

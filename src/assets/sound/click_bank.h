@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "assets/audio_stream.h"
-#include "assets/click_sound.h"
-#include "assets/mixer.h"
-#include "assets/voice.h"
-#include "core/slots.h"
+#include "assets/sound/audio_stream.h"
+#include "assets/sound/click_sound.h"
+#include "assets/sound/mixer.h"
+#include "assets/sound/voice.h"
+#include "core/catalogue.h"
 
 namespace tickwell {
 
@@ -23,7 +23,6 @@ class ClickBank {
   // loop takes to ask for it, so that none is late. With the output's own buffering it is the lag
   // from the flash to the audible click.
   static constexpr std::int64_t kLatencyNs = 20'000'000;
-  static constexpr SoundSlot kSlotCount = kNormalSoundOffset + 3;
   static constexpr std::size_t kMaxFileBytes = 16 << 20;
 
   ClickBank();  // the system's default output
@@ -42,6 +41,8 @@ class ClickBank {
   // From a click's time to its sound: the mixer's latency and the output's own.
   double latencySeconds() const { return kLatencyNs / 1e9 + (stream_ ? stream_->latencySeconds() : 0.0); }
   bool hasSound(SoundSlot slot) const;
+  // The slot's sound, or nothing while it is empty.
+  std::shared_ptr<const ClickSound> soundOf(SoundSlot slot) const;
   // Voices of the slot not yet reclaimed: those still sounding and those finished since its last click.
   std::size_t voiceCount(SoundSlot slot) const;
   Mixer& mixer() { return mixer_; }
@@ -60,7 +61,7 @@ class ClickBank {
   OutputOpener openOutput_;
   Mixer mixer_;
   std::unique_ptr<AudioStream> stream_;
-  std::array<Slot, kSlotCount> slots_;
+  std::array<Slot, kSoundSlotCount> slots_;
   // Voices silenced by a reload, kept until the callback lets go of them.
   std::vector<std::unique_ptr<Voice>> retired_;
 };

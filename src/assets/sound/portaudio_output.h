@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "assets/audio_stream.h"
+#include "assets/sound/audio_stream.h"
 
 namespace tickwell {
 

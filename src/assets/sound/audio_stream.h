@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "assets/mixer.h"
+#include "assets/sound/mixer.h"
 
 namespace tickwell {
 

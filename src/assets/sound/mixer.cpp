@@ -1,4 +1,4 @@
-#include "assets/mixer.h"
+#include "assets/sound/mixer.h"
 
 #include <algorithm>
 

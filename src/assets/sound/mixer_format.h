@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "assets/click_sound.h"
-#include "assets/wav_reader.h"
+#include "assets/sound/click_sound.h"
+#include "assets/sound/wav_reader.h"
 
 namespace tickwell {
 

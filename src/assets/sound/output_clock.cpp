@@ -1,6 +1,7 @@
-#include "assets/output_clock.h"
+#include "assets/sound/output_clock.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tickwell {
 
@@ -20,10 +21,27 @@ std::int64_t OutputClock::frameAt(std::int64_t ns) const {
   return seconds * rate_ + rest * rate_ / kNsPerSecond;
 }
 
+namespace {
+// A block with no callback since the last restart.
+constexpr std::int64_t kNoOffset = std::numeric_limits<std::int64_t>::max();
+}  // namespace
+
 void OutputClock::restart(std::int64_t offsetNs, std::int64_t block) {
-  blockLeast_.fill(offsetNs);
+  blockLeast_.fill(kNoOffset);
+  blockLeast_[static_cast<std::size_t>(block % kBlocks)] = offsetNs;
   currentBlock_ = block;
   offsetNs_ = offsetNs;
+}
+
+std::int64_t OutputClock::medianLeast() const {
+  std::array<std::int64_t, kBlocks> filled{};
+  std::size_t count = 0;
+  for (const std::int64_t least : blockLeast_) {
+    if (least != kNoOffset) filled[count++] = least;
+  }
+  const auto middle = filled.begin() + static_cast<std::ptrdiff_t>((count - 1) / 2);
+  std::nth_element(filled.begin(), middle, filled.begin() + static_cast<std::ptrdiff_t>(count));
+  return *middle;
 }
 
 void OutputClock::update(std::int64_t nowNs, std::int64_t framesRendered, bool underflowed) {
@@ -44,7 +62,7 @@ void OutputClock::update(std::int64_t nowNs, std::int64_t framesRendered, bool u
   } else {
     least = std::min(least, offset);
   }
-  offsetNs_ = *std::min_element(blockLeast_.begin(), blockLeast_.end());
+  offsetNs_ = medianLeast();
 }
 
 }  // namespace tickwell
