@@ -1,6 +1,6 @@
 #include "app/control_actions.h"
 
-#include "app/app_info.h"
+#include "app/product.h"
 #include "app/control_id.h"
 
 namespace tickwell {
@@ -27,16 +27,22 @@ void ControlActions::refreshTempo() {
 void ControlActions::stepTempo(int step) {
   controls_.setControlState(TempoSlider, controls_.getControlState(TempoSlider) + step);
   refreshTempo();
+  // The new tempo shows only in controls without the focus, which a screen reader does not read.
+  announce_(QStringLiteral("Tempo %1 beats per minute").arg(controls_.getControlState(TempoSlider)));
 }
 
+// The caption, not the clock, decides which way to go: the button always names the action its
+// next press performs, so reading it back keeps the two from ever disagreeing.
 void ControlActions::startOrStop() {
   if (controls_.getControlText(StartStopButton) == QLatin1String("Start")) {
     clock_.start(ticks_.now());
     controls_.setControlText(StartStopButton, QStringLiteral("Stop"));
+    announce_(QStringLiteral("Started"));
   } else {
     clock_.stop();
     controls_.setControlText(StartStopButton, QStringLiteral("Start"));
     controls_.showIndicatorImage(kSpeakerOffSlot);
+    announce_(QStringLiteral("Stopped"));
   }
 }
 

@@ -15,9 +15,11 @@ class ControlActions final : public ControlEventHandler {
  public:
   // Hands an address to the desktop's browser without waiting; failures are ignored.
   using UrlOpener = std::function<void(const QUrl&)>;
+  // Tells a screen reader what an action changed.
+  using Announce = std::function<void(const QString&)>;
 
-  ControlActions(Controls& controls, BeatClock& clock, const TickCounter& ticks, UrlOpener openUrl)
-      : controls_(controls), clock_(clock), ticks_(ticks), openUrl_(std::move(openUrl)) {}
+  ControlActions(Controls& controls, BeatClock& clock, const TickCounter& ticks, UrlOpener openUrl, Announce announce)
+      : controls_(controls), clock_(clock), ticks_(ticks), openUrl_(std::move(openUrl)), announce_(std::move(announce)) {}
 
   void dispatchControlEvent(int controlId) override;
 
@@ -31,6 +33,7 @@ class ControlActions final : public ControlEventHandler {
   BeatClock& clock_;
   const TickCounter& ticks_;
   UrlOpener openUrl_;
+  Announce announce_;
 };
 
 }  // namespace tickwell

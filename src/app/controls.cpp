@@ -17,11 +17,11 @@ namespace tickwell {
 namespace {
 
 // A condensed face: in the desktop's 9-point Sans five captions are cut off at their fixed sizes.
+// Sized in pixels, as the controls are: a font in points grows with the desktop's font DPI (a
+// large-text setting with Qt's scaling off) and would push captions out of their fixed places.
 constexpr const char* kControlFontFamily = "DejaVu Sans Condensed";
-constexpr int kControlFontPointSize = 8;
+constexpr int kControlFontPixelSize = 11;
 constexpr int kFrameMargin = 10;
-constexpr int kMinTempo = 40;
-constexpr int kMaxTempo = 250;
 constexpr int kListPopupItems = 10;  // more than either list holds: both open without scrolling
 
 QRect placeOf(int id, int windowWidth) {
@@ -42,7 +42,8 @@ bool isControlId(int id) { return id >= 0 && id < kControlCount; }
 }  // namespace
 
 QFont Controls::controlFont() {
-  QFont font(QString::fromLatin1(kControlFontFamily), kControlFontPointSize);
+  QFont font(QString::fromLatin1(kControlFontFamily));
+  font.setPixelSize(kControlFontPixelSize);
   font.setStyleHint(QFont::SansSerif);  // where the face is missing, the nearest sans serif
   return font;
 }
@@ -97,14 +98,15 @@ void Controls::createControls(QWidget& window, UiEventQueue& events) {
 
   add(BeatsLabel, new QLabel(QStringLiteral("Number of beats in bar"), &window));
   auto* beatsList = new QComboBox(&window);
-  for (const char* item : {"7", "6", "5", "4", "3"}) beatsList->insertItem(0, QString::fromLatin1(item));
+  // Each inserted at the top, longest first, so the list reads from the shortest bar down.
+  for (int beats = kLongestBar; beats >= kShortestBar; --beats) beatsList->insertItem(0, QString::number(beats));
   addList(BeatsList, beatsList);
 
   add(SoundLabel, new QLabel(QStringLiteral("Metronome click sound"), &window));
   auto* soundList = new QComboBox(&window);
-  soundList->insertItem(0, QStringLiteral("Real Metronome"));
-  soundList->insertItem(1, QStringLiteral("Stick Click"));
-  soundList->insertItem(2, QStringLiteral("Dink Sound"));
+  for (const ClickSoundChoice& sound : kClickSounds) {
+    soundList->insertItem(soundList->count(), QString::fromLatin1(sound.name.data(), static_cast<qsizetype>(sound.name.size())));
+  }
   addList(SoundList, soundList);
 
   addButton(StartStopButton, "Start");
@@ -114,16 +116,19 @@ void Controls::createControls(QWidget& window, UiEventQueue& events) {
   addButton(PlusTenButton, "+10");
 
   add(BeatIndicator, new IndicatorView(&window));
-  setControlPicture(BeatIndicator, images_.slotPicture(kSpeakerOffSlot));
+  showIndicatorImage(kSpeakerOffSlot);
 
-  add(WebsiteLink, new Hyperlink(QStringLiteral("Visit Website"), raise(WebsiteLink), &window));
+  auto* link = new Hyperlink(QStringLiteral("Visit Website"), &window);
+  QObject::connect(link, &Hyperlink::activated, &window, raise(WebsiteLink));
+  add(WebsiteLink, link);
 }
 
 void Controls::setInitialStates() {
-  setControlText(TempoDisplay, QStringLiteral("120"));
-  setControlState(TempoSlider, 120);
+  // The display's text is written beside the slider's position, not read back from it.
+  setControlText(TempoDisplay, QString::number(kInitialTempo));
+  setControlState(TempoSlider, kInitialTempo);
   setControlState(AccentCheck, 1);
-  setControlState(BeatsList, 1);
+  setControlState(BeatsList, kInitialBar - kShortestBar);
   setControlDisabled(BeatsList, 0);
   setControlState(SoundList, 0);
   setControlDisabled(SoundList, 0);
@@ -138,8 +143,8 @@ void Controls::setControlText(int id, const QString& text) {
   if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(text);
   else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);
   else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
-  else if (auto* frame = dynamic_cast<GroupFrame*>(control)) frame->setCaption(text);
-  else if (auto* link = dynamic_cast<Hyperlink*>(control)) link->setText(text);
+  else if (auto* frame = qobject_cast<GroupFrame*>(control)) frame->setCaption(text);
+  else if (auto* link = qobject_cast<Hyperlink*>(control)) link->setText(text);
 }
 
 QString Controls::getControlText(int id) const {
@@ -147,8 +152,8 @@ QString Controls::getControlText(int id) const {
   if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
   if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
   if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
-  if (auto* frame = dynamic_cast<GroupFrame*>(control)) return frame->caption();
-  if (auto* link = dynamic_cast<Hyperlink*>(control)) return link->text();
+  if (auto* frame = qobject_cast<GroupFrame*>(control)) return frame->caption();
+  if (auto* link = qobject_cast<Hyperlink*>(control)) return link->text();
   return {};
 }
 
@@ -173,18 +178,20 @@ std::int32_t Controls::getControlState(int id) const {
   return 0;
 }
 
-void Controls::setControlPicture(int id, const IndicatorPicture* picture) {
-  if (auto* indicator = dynamic_cast<IndicatorView*>(widget(id))) indicator->setPicture(picture);
+void Controls::setControlPicture(int id, SharedPicture picture, SharedPicture highDensity) {
+  if (auto* indicator = qobject_cast<IndicatorView*>(widget(id))) indicator->setPicture(std::move(picture), std::move(highDensity));
 }
 
 void Controls::setControlDisabled(int id, int flag) {
   if (QWidget* control = widget(id)) control->setEnabled(flag == 0);
 }
 
-void Controls::showIndicatorImage(ImageSlot slot) { setControlPicture(BeatIndicator, images_.slotPicture(slot)); }
+void Controls::showIndicatorImage(ImageSlot slot) {
+  setControlPicture(BeatIndicator, images_.slotPicture(slot), images_.highDensityPicture(slot));
+}
 
 BeatSettings Controls::beatSettings() const {
-  return {getControlState(BeatsList) + 3, getControlState(AccentCheck) != 0, getControlState(SoundList)};
+  return {getControlState(BeatsList) + kShortestBar, getControlState(AccentCheck) != 0, getControlState(SoundList)};
 }
 
 }  // namespace tickwell

@@ -7,7 +7,7 @@
 
 #include "app/control_id.h"
 #include "app/ui_event.h"
-#include "assets/indicator_images.h"
+#include "assets/pictures/indicator_images.h"
 #include "core/beat_clock.h"
 
 class QWidget;
@@ -26,7 +26,8 @@ class Controls final : public BeatSettingsSource {
   QString getControlText(int id) const;
   void setControlState(int id, std::int32_t value);
   std::int32_t getControlState(int id) const;
-  void setControlPicture(int id, const IndicatorPicture* picture);
+  // `highDensity`: the picture's twice-as-dense version, shown instead on a dense screen.
+  void setControlPicture(int id, SharedPicture picture, SharedPicture highDensity = nullptr);
   void setControlDisabled(int id, int flag);
   void showIndicatorImage(ImageSlot slot);
 

@@ -7,6 +7,8 @@ namespace tickwell {
 // An etched outline with its caption set into the top edge at the left. It paints only the
 // outline and caption, so the window shows through, and never takes the focus.
 class GroupFrame final : public QWidget {
+  Q_OBJECT
+
  public:
   GroupFrame(const QString& caption, QWidget* parent);
 

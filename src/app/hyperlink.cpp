@@ -5,8 +5,7 @@
 
 namespace tickwell {
 
-Hyperlink::Hyperlink(const QString& text, std::function<void()> onActivated, QWidget* parent)
-    : QWidget(parent), text_(text), onActivated_(std::move(onActivated)) {
+Hyperlink::Hyperlink(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
 }
@@ -15,6 +14,14 @@ void Hyperlink::setText(const QString& text) {
   text_ = text;
   update();
 }
+
+bool Hyperlink::onDarkPalette() const { return palette().color(QPalette::Window).lightness() < 128; }
+
+QColor Hyperlink::restColour() const {
+  return onDarkPalette() ? palette().color(QPalette::WindowText) : QColor(0, 0, 0);
+}
+
+QColor Hyperlink::hoverColour() const { return onDarkPalette() ? QColor(255, 110, 110) : QColor(255, 0, 0); }
 
 void Hyperlink::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -31,7 +38,7 @@ void Hyperlink::enterEvent(QEnterEvent*) { setHovered(true); }
 void Hyperlink::leaveEvent(QEvent*) { setHovered(false); }
 
 void Hyperlink::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onActivated_();
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) activate();
 }
 
 void Hyperlink::setHovered(bool hovered) {

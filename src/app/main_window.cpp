@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "app/app_info.h"
+#include "app/product.h"
 
 namespace tickwell {
 
@@ -11,7 +12,7 @@ namespace {
 
 QIcon programIcon() {
   QIcon icon;
-  for (const int size : {16, 32, 48, 256}) {
+  for (const int size : kIconSizes) {
     icon.addFile(QStringLiteral(":/icons/tickwell-%1.png").arg(size), QSize(size, size));
   }
   return icon;

@@ -9,6 +9,8 @@ namespace tickwell {
 // The one top-level window: fixed client size, close and minimise only. Closing it only
 // raises a close request; the loop decides when the window goes.
 class MainWindow final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit MainWindow(UiEventQueue& events);
 

@@ -2,44 +2,45 @@
 
 #include <QDesktopServices>
 
-#include "assets/portaudio_output.h"
+#include "app/accessibility.h"
+
+#include "assets/sound/portaudio_output.h"
 #include "core/steady_tick_counter.h"
 
 namespace tickwell {
 
 namespace {
 
-struct ClickFile {
-  SoundSlot slot;
-  const char* path;
-};
-
-// Each click sound's accent in slot p and its normal beat in slot p + 10, loaded in this order.
-constexpr ClickFile kClickFiles[] = {
-    {1, "data/stickon.wav"},   {2, "data/dingon.wav"},   {0, "data/metroon.wav"},
-    {11, "data/stickoff.wav"}, {12, "data/dingoff.wav"}, {10, "data/metrooff.wav"},
-};
+// The sounds load in this order of list positions, the accents first, then the normal clicks.
+constexpr int kClickLoadOrder[] = {1, 2, 0};
 
 }  // namespace
 
 Program::Program(const TickCounter& ticks, ControlActions::UrlOpener openUrl, OutputOpener openOutput)
     : clicks_(std::move(openOutput)), clock_(ticks) {
+  installAccessibleInterfaces();
   clicks_.openAudioOutput();  // before the window: the output is not tied to it
 
   window_.show();
   window_.activateWindow();
 
-  for (const ClickFile& file : kClickFiles) clicks_.loadClick(file.slot, file.path);
+  for (const int p : kClickLoadOrder) clicks_.loadClick(accentSlot(p), std::string(kClickSounds[p].accentFile));
+  for (const int p : kClickLoadOrder) clicks_.loadClick(normalSlot(p), std::string(kClickSounds[p].normalFile));
 
   images_.enablePngDecoding();
   images_.loadIndicatorImage(kSpeakerOnSlot, "data/speakeron.png");
   images_.loadIndicatorImage(kSpeakerOffSlot, "data/speakeroff.png");
+  images_.loadHighDensityImage(kSpeakerOnSlot, "data/speakeron@2x.png");
+  images_.loadHighDensityImage(kSpeakerOffSlot, "data/speakeroff@2x.png");
 
   controls_.emplace(window_, events_, images_);
-  // The clock was built in its initial state: stopped, tempo 120, beat 0.
+  describeControls(*controls_);
+  announcer_ = new Announcer(&window_);  // the window owns it, after the sixteen controls
+  // The clock was built in its initial state: stopped, the initial tempo, beat 0.
   // Qt composes every repaint off screen and puts it up whole, so uncovering the window
   // never paints the background over the controls: the flicker-free mode is built in.
-  actions_.emplace(*controls_, clock_, ticks, std::move(openUrl));
+  actions_.emplace(*controls_, clock_, ticks, std::move(openUrl),
+                   [this](const QString& message) { announcer_->announce(message); });
   loop_.emplace(events_, clock_, *controls_, *actions_, static_cast<BeatOutput&>(*this));
 }
 

@@ -2,12 +2,13 @@
 
 #include <optional>
 
+#include "app/announcer.h"
 #include "app/control_actions.h"
 #include "app/controls.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
-#include "assets/click_bank.h"
-#include "assets/indicator_images.h"
+#include "assets/sound/click_bank.h"
+#include "assets/pictures/indicator_images.h"
 #include "core/beat_clock.h"
 
 namespace tickwell {
@@ -29,6 +30,7 @@ class Program final : private BeatOutput {
   BeatClock& clock() { return clock_; }
   const IndicatorImages& images() const { return images_; }
   ClickBank& clicks() { return clicks_; }
+  const Announcer& announcer() const { return *announcer_; }
   bool quitRequested() const { return loop_->quitRequested(); }
 
  private:
@@ -41,6 +43,7 @@ class Program final : private BeatOutput {
   IndicatorImages images_;
   BeatClock clock_;
   std::optional<Controls> controls_;
+  Announcer* announcer_ = nullptr;
   std::optional<ControlActions> actions_;
   std::optional<EventLoop> loop_;
 };

@@ -2,7 +2,10 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
-#include "app/app_info.h"
+#include "app/product.h"
+#include "assets/regular_file.h"
+#include "assets/sound/mixer_format.h"
+#include "assets/sound/wav_reader.h"
 #include "app/indicator_view.h"
 #include "program_fixture.h"
 
@@ -89,7 +92,7 @@ TEST_F(ActionsTest, ATempoChangeWhileRunningGovernsTheNextDueTest) {
   EXPECT_EQ(program.clock().beat(), 2);
 }
 
-const IndicatorPicture* shownPicture(Controls& controls) {
+const SharedPicture& shownPicture(Controls& controls) {
   return static_cast<IndicatorView*>(controls.widget(BeatIndicator))->picture();
 }
 
@@ -194,6 +197,36 @@ TEST_F(ActionsTest, TheLinkOpensTheHomePageOnReleaseOverItAndKeepsTheMetronomeRu
   runPasses(4);
   EXPECT_EQ(opened.size(), 1u) << "a press on the link released elsewhere opens nothing";
   EXPECT_TRUE(program.clock().isRunning());
+}
+
+std::vector<float> decodedSamples(std::string_view file) {
+  const auto bytes = readRegularFile(std::string(file), ClickBank::kMaxFileBytes);
+  const auto wav = bytes ? readWav(*bytes) : std::nullopt;
+  const auto sound = wav ? toMixerFormat(*wav) : std::nullopt;
+  return sound ? sound->samples : std::vector<float>{};
+}
+
+// Each position of the sound list plays its own two files: its accent on beat 1, its normal
+// click on the beats after. (A swap of two files in the start-up table is caught here.)
+TEST_F(ActionsTest, EachSoundListPositionPlaysItsOwnPairOfFiles) {
+  ClickBank& clicks = program.clicks();
+  for (int position = 0; position < static_cast<int>(kClickSounds.size()); ++position) {
+    const ClickSoundChoice& choice = kClickSounds[static_cast<std::size_t>(position)];
+    SCOPED_TRACE(std::string(choice.name));
+    ASSERT_TRUE(clicks.hasSound(accentSlot(position)) && clicks.hasSound(normalSlot(position)));
+    EXPECT_EQ(clicks.soundOf(accentSlot(position))->samples, decodedSamples(choice.accentFile));
+    EXPECT_EQ(clicks.soundOf(normalSlot(position))->samples, decodedSamples(choice.normalFile));
+
+    controls().setControlState(SoundList, position);
+    const std::size_t accents = clicks.voiceCount(accentSlot(position));
+    const std::size_t normals = clicks.voiceCount(normalSlot(position));
+    click(StartStopButton);
+    EXPECT_EQ(clicks.voiceCount(accentSlot(position)), accents + 1) << "beat 1";
+    ticks.advance(500);
+    runPasses(1);
+    EXPECT_EQ(clicks.voiceCount(normalSlot(position)), normals + 1) << "beat 2";
+    click(StartStopButton);
+  }
 }
 
 }  // namespace

@@ -46,14 +46,7 @@ const Expected kTable[] = {
     {WebsiteLink, "tickwell::Hyperlink", {135, 252, 70, 20}, "Visit Website"},
 };
 
-QString kindOf(QWidget* widget) {
-  const QString qtName = QString::fromLatin1(widget->metaObject()->className());
-  if (qtName != QLatin1String("QWidget")) return qtName;
-  if (dynamic_cast<GroupFrame*>(widget)) return QStringLiteral("tickwell::GroupFrame");
-  if (dynamic_cast<IndicatorView*>(widget)) return QStringLiteral("tickwell::IndicatorView");
-  if (dynamic_cast<Hyperlink*>(widget)) return QStringLiteral("tickwell::Hyperlink");
-  return qtName;
-}
+QString kindOf(QWidget* widget) { return QString::fromLatin1(widget->metaObject()->className()); }
 
 QStringList itemsOf(QWidget* list) {
   QStringList items;
@@ -64,7 +57,8 @@ QStringList itemsOf(QWidget* list) {
 
 TEST_F(ControlsTest, AreCreatedInOrderWithTheirKindsPlacesAndTexts) {
   const QObjectList children = program.window().children();
-  ASSERT_EQ(children.size(), 16);
+  ASSERT_EQ(children.size(), 17) << "the sixteen controls, then the screen reader's announcer";
+  EXPECT_EQ(children.back(), &program.announcer());
   for (const Expected& e : kTable) {
     SCOPED_TRACE(e.id);
     QWidget* control = widget(e.id);
@@ -116,22 +110,38 @@ int captionRoom(int id, QWidget* control, QWidget* listBeside) {
   return control->width();
 }
 
-TEST_F(ControlsTest, EveryCaptionAndListItemShowsWhole) {
+// A paint device whose logical DPI is the desktop's font DPI: what a font in points grows with.
+QImage deviceAtDpi(int dpi) {
+  QImage device(1, 1, QImage::Format_RGB32);
+  device.setDotsPerMeterX(qRound(dpi / 0.0254));
+  device.setDotsPerMeterY(qRound(dpi / 0.0254));
+  return device;
+}
+
+// At the desktop's font DPI of 96, 120 and 144 (a large-text setting, Qt's scaling off) every
+// caption still fits the room its fixed control leaves it.
+TEST_F(ControlsTest, EveryCaptionAndListItemShowsWholeAtEveryFontDpi) {
   const std::map<int, int> listBeside = {{BeatsLabel, BeatsList}, {SoundLabel, SoundList}};
-  for (const Expected& e : kTable) {
-    if (*e.text == '\0' || e.id == TempoDisplay) continue;
-    QWidget* control = widget(e.id);
-    const auto beside = listBeside.find(e.id);
-    const int room = captionRoom(e.id, control, beside == listBeside.end() ? nullptr : widget(beside->second));
-    EXPECT_LE(QFontMetrics(control->font()).horizontalAdvance(QString::fromLatin1(e.text)), room) << e.text;
-  }
-  for (const int id : {BeatsList, SoundList}) {
-    auto* list = static_cast<QComboBox*>(widget(id));
-    QStyleOptionComboBox option;
-    option.initFrom(list);
-    option.frame = true;
-    const int room = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width();
-    for (const QString& item : itemsOf(list)) EXPECT_LE(QFontMetrics(list->font()).horizontalAdvance(item), room) << item.toStdString();
+  for (const int dpi : {96, 120, 144}) {
+    SCOPED_TRACE(dpi);
+    const QImage device = deviceAtDpi(dpi);
+    for (const Expected& e : kTable) {
+      if (*e.text == '\0' || e.id == TempoDisplay) continue;
+      QWidget* control = widget(e.id);
+      const auto beside = listBeside.find(e.id);
+      const int room = captionRoom(e.id, control, beside == listBeside.end() ? nullptr : widget(beside->second));
+      EXPECT_LE(QFontMetrics(control->font(), &device).horizontalAdvance(QString::fromLatin1(e.text)), room) << e.text;
+    }
+    for (const int id : {BeatsList, SoundList}) {
+      auto* list = static_cast<QComboBox*>(widget(id));
+      QStyleOptionComboBox option;
+      option.initFrom(list);
+      option.frame = true;
+      const int room = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width();
+      for (const QString& item : itemsOf(list)) {
+        EXPECT_LE(QFontMetrics(list->font(), &device).horizontalAdvance(item), room) << item.toStdString();
+      }
+    }
   }
   for (int id = 0; id < kControlCount; ++id) EXPECT_EQ(widget(id)->font(), Controls::controlFont()) << "one font for all";
 }
@@ -238,8 +248,7 @@ IndicatorPicture solidPicture(int width, int height, std::uint8_t blue, std::uin
 
 TEST_F(ControlsTest, TheIndicatorTakesEachPicturesSizeAndDrawsItOpaque) {
   // Transparent pixels show the colour the file stores for them.
-  const IndicatorPicture tall = solidPicture(20, 48, 0, 0, 255, 0);
-  controls().setControlPicture(BeatIndicator, &tall);
+  controls().setControlPicture(BeatIndicator, std::make_shared<const IndicatorPicture>(solidPicture(20, 48, 0, 0, 255, 0)));
   EXPECT_EQ(widget(BeatIndicator)->geometry(), QRect(15, 246, 20, 48));
   const QImage shown = program.window().grab().toImage();
   EXPECT_EQ(shown.pixelColor(20, 250), QColor(255, 0, 0));
@@ -260,25 +269,46 @@ TEST_F(ControlsTest, SettingTheSamePictureTwiceRepaintsTwiceAtOnce) {
   EXPECT_EQ(counter.paints, 2) << "each call repaints inside the call";
 }
 
+// Black and red on the desktop's light face colour. Black would not read on a dark palette:
+// there the link takes the palette's text colour, and a red light enough to read.
 TEST_F(ControlsTest, TheLinkTurnsRedUnderThePointerAndIsAlwaysUnderlined) {
   auto* link = static_cast<Hyperlink*>(widget(WebsiteLink));
   EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(link->focusPolicy(), Qt::NoFocus);
   const int underlineRow = QFontMetrics(link->font()).height();
   const auto underlineColour = [&] { return link->grab().toImage().pixelColor(2, underlineRow); };
-  EXPECT_EQ(underlineColour(), QColor(0, 0, 0));
 
-  QTest::mouseMove(windowHandle(), QPoint(5, 5));
-  runPasses(2);
-  QTest::mouseMove(windowHandle(), centreOf(WebsiteLink));
-  runPasses(2);
-  EXPECT_TRUE(link->isHovered());
-  EXPECT_EQ(underlineColour(), QColor(255, 0, 0));
+  QPalette dark = program.window().palette();
+  dark.setColor(QPalette::Window, QColor(45, 45, 45));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  const struct {
+    const char* what;
+    QPalette palette;
+    QColor rest, hover;
+  } palettes[] = {
+      {"the desktop's light palette", program.window().palette(), QColor(0, 0, 0), QColor(255, 0, 0)},
+      {"a dark palette", dark, QColor(230, 230, 230), QColor(255, 110, 110)},
+  };
+  for (const auto& p : palettes) {
+    SCOPED_TRACE(p.what);
+    program.window().setPalette(p.palette);
+    QTest::mouseMove(windowHandle(), centreOf(StartStopButton));
+    runPasses(2);
+    EXPECT_FALSE(link->isHovered());
+    EXPECT_EQ(underlineColour(), p.rest);
 
-  QTest::mouseMove(windowHandle(), centreOf(StartStopButton));
-  runPasses(2);
-  EXPECT_FALSE(link->isHovered());
-  EXPECT_EQ(underlineColour(), QColor(0, 0, 0));
+    QTest::mouseMove(windowHandle(), QPoint(5, 5));
+    runPasses(2);
+    QTest::mouseMove(windowHandle(), centreOf(WebsiteLink));
+    runPasses(2);
+    EXPECT_TRUE(link->isHovered());
+    EXPECT_EQ(underlineColour(), p.hover);
+
+    QTest::mouseMove(windowHandle(), centreOf(StartStopButton));
+    runPasses(2);
+    EXPECT_FALSE(link->isHovered());
+    EXPECT_EQ(underlineColour(), p.rest);
+  }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST_F(WindowTest, HasItsTitleFixedClientAreaPlacementFrameAndIcon) {
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   const QList<QSize> iconSizes = window.windowIcon().availableSizes();
-  for (const int side : {16, 32, 48, 256}) EXPECT_TRUE(iconSizes.contains(QSize(side, side))) << side;
+  for (const int side : {16, 32, 48, 64, 128, 256}) EXPECT_TRUE(iconSizes.contains(QSize(side, side))) << side;
 }
 
 TEST_F(WindowTest, ACloseRequestEndsTheLoopAfterOneMoreClockPassAndLeavesTheWindowUp) {
