@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "pulse_server.h"
 #include "temp_dir.h"
 #include "x_session.h"
 
@@ -55,7 +56,22 @@ void damage(const fs::path& file, Damage how) {
   }
 }
 
-class BadFileE2eTest : public ::testing::TestWithParam<BadFileCase> {};
+// With an audio output open, so the program really reads the broken WAV files (with none, every
+// sound's load is refused before its file is read). One sound server serves the whole table.
+class BadFileE2eTest : public ::testing::TestWithParam<BadFileCase> {
+ protected:
+  static void SetUpTestSuite() {
+    serverFolder = new testing::TempDir;
+    pulse = new testing::PulseServer(serverFolder->path());
+  }
+  static void TearDownTestSuite() {
+    delete pulse;
+    delete serverFolder;
+  }
+
+  static inline testing::TempDir* serverFolder = nullptr;
+  static inline testing::PulseServer* pulse = nullptr;
+};
 
 // Any one file broken: the program starts, runs the metronome and exits 0, the other slots intact.
 TEST_P(BadFileE2eTest, StartsRunsAndExitsZero) {
@@ -63,9 +79,11 @@ TEST_P(BadFileE2eTest, StartsRunsAndExitsZero) {
   fs::copy(fs::path(TICKWELL_SOURCE_DIR) / "data", folder.path() / "data");
   damage(folder.path() / "data" / GetParam().file, GetParam().damage);
 
+  ASSERT_TRUE(pulse->ready());
   testing::XSession x;
-  testing::ChildProcess program({TICKWELL_BINARY}, folder.path().string(),
-                                {x.displayVariable(), "PULSE_SERVER=unix:" + (folder.path() / "none").string()});
+  const auto stderrPath = (folder.path() / "stderr.txt").string();
+  testing::ChildProcess program({TICKWELL_BINARY}, folder.path().string(), {x.displayVariable(), pulse->serverVariable()},
+                                stderrPath);
   const auto window = x.waitForWindow("Tickwell V1.0", 20s);
   ASSERT_TRUE(window);
   // Stopped, the indicator shows the silent speaker's grey cone, or the window's face where that
@@ -83,6 +101,7 @@ TEST_P(BadFileE2eTest, StartsRunsAndExitsZero) {
   EXPECT_TRUE(program.running());
   x.sendCloseRequest(*window);
   EXPECT_EQ(program.waitForExit(10s), 0);
+  EXPECT_EQ(testing::readText(stderrPath), "") << "the program writes nothing";
 }
 
 std::vector<BadFileCase> allCases() {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "temp_dir.h"
@@ -41,12 +39,11 @@ class ProgramE2eTest : public ::testing::Test {
     return false;
   }
 
-  // What the program wrote on standard error, to explain a failure.
-  std::string errors() const {
-    std::ifstream in(stderrPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+  // Asks the window to close: the program ends with 0, having written nothing.
+  void closeQuietly(ChildProcess& program, Window window) {
+    x.sendCloseRequest(window);
+    EXPECT_EQ(program.waitForExit(10s), 0);
+    EXPECT_EQ(testing::readText(stderrPath), "") << "the program writes nothing";
   }
 
   testing::XSession x;
@@ -65,8 +62,7 @@ TEST_F(ProgramE2eTest, OpensItsWindowAndExitsZeroOnARealCloseRequest) {
   EXPECT_EQ(client.y, 200);
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(program->running()) << "it must keep running until asked to close";
-  x.sendCloseRequest(*window);
-  EXPECT_EQ(program->waitForExit(10s), 0) << errors();
+  closeQuietly(*program, *window);
 }
 
 TEST_F(ProgramE2eTest, WithoutAudioOutputStartFlashesTheSpeakerOnEveryBeatAndStopLeavesItOff) {
@@ -90,8 +86,7 @@ TEST_F(ProgramE2eTest, WithoutAudioOutputStartFlashesTheSpeakerOnEveryBeatAndSto
     EXPECT_FALSE(speakerOnShown(*window)) << "stopped, it shows the silent speaker";
     std::this_thread::sleep_for(60ms);
   }
-  x.sendCloseRequest(*window);
-  EXPECT_EQ(program->waitForExit(10s), 0) << errors();
+  closeQuietly(*program, *window);
 }
 
 TEST_F(ProgramE2eTest, RunsFromAFolderWithoutDataAndStillExitsZero) {
@@ -101,8 +96,7 @@ TEST_F(ProgramE2eTest, RunsFromAFolderWithoutDataAndStillExitsZero) {
   x.click(*window, kStartX, kStartY);
   std::this_thread::sleep_for(700ms);
   EXPECT_TRUE(program->running());
-  x.sendCloseRequest(*window);
-  EXPECT_EQ(program->waitForExit(10s), 0) << errors();
+  closeQuietly(*program, *window);
 }
 
 TEST(ProgramWithoutDisplayTest, SaysSoInOneLineAndExitsOne) {
@@ -110,10 +104,7 @@ TEST(ProgramWithoutDisplayTest, SaysSoInOneLineAndExitsOne) {
   const std::string errors = (scratch.path() / "stderr.txt").string();
   ChildProcess program({TICKWELL_BINARY}, scratch.path().string(), {"DISPLAY=:4711", "QT_QPA_PLATFORM=xcb"}, errors);
   EXPECT_EQ(program.waitForExit(20s), 1);
-  std::ifstream in(errors);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "tickwell: cannot open a display (is DISPLAY set?)\n");
+  EXPECT_EQ(testing::readText(errors), "tickwell: cannot open a display (is DISPLAY set?)\n");
 }
 
 }  // namespace

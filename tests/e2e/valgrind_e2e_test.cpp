@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "pulse_server.h"
@@ -14,12 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string contentsOf(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::readText;
 
 // The shipped build under memcheck: start, five seconds of clicks, a real close request.
 TEST(ValgrindE2eTest, ARunWithClicksHasNoInvalidAccessAndLeaksNothingOfOurs) {
@@ -35,12 +28,12 @@ TEST(ValgrindE2eTest, ARunWithClicksHasNoInvalidAccessAndLeaksNothingOfOurs) {
                                 TICKWELL_SOURCE_DIR, {x.displayVariable(), pulse.serverVariable()},
                                 (folder.path() / "stderr.txt").string());
   const auto window = x.waitForWindow("Tickwell V1.0", 120s);
-  ASSERT_TRUE(window) << contentsOf(log);
+  ASSERT_TRUE(window) << readText(log);
   std::this_thread::sleep_for(2s);
   x.click(*window, 250, 259);  // Start
   std::this_thread::sleep_for(5s);
   x.sendCloseRequest(*window);
-  EXPECT_EQ(program.waitForExit(120s), 0) << contentsOf(log);
+  EXPECT_EQ(program.waitForExit(120s), 0) << readText(log);
 }
 
 }  // namespace

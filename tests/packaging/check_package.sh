@@ -2,10 +2,11 @@
 # Installs the release build into a temporary prefix and checks what a desktop needs: the file set,
 # the desktop entry and AppStream data, and that the launcher started from another folder finds
 # the data; then builds the .deb and checks its contents and dependencies.
-# Usage: check_package.sh SOURCE_DIR RELEASE_BUILD_DIR
+# Usage: check_package.sh SOURCE_DIR RELEASE_BUILD_DIR "ICON SIZES"
 set -euo pipefail
 source_dir=$1
 build=$2
+icon_sizes=$3
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -13,10 +14,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 expected_files() {
   local id=example.tickwell.Tickwell
   printf '%s\n' usr/bin/tickwell usr/libexec/tickwell/tickwell \
-    "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
+    "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" usr/share/doc/tickwell/copyright \
     usr/share/tickwell/data/{dingoff,dingon,metrooff,metroon,stickoff,stickon}.wav \
-    usr/share/tickwell/data/speaker{off,on}.png
-  for size in 16 32 48 256; do echo "usr/share/icons/hicolor/${size}x${size}/apps/$id.png"; done
+    usr/share/tickwell/data/speaker{off,on}{,@2x}.png "usr/share/icons/hicolor/scalable/apps/$id.svg"
+  for size in $icon_sizes; do echo "usr/share/icons/hicolor/${size}x${size}/apps/$id.png"; done
 }
 
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >/dev/null

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "assets/audio_stream.h"
+#include "assets/sound/audio_stream.h"
 
 namespace tickwell::testing {
 

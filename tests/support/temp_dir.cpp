@@ -29,4 +29,9 @@ std::string TempDir::write(std::string_view name, std::string_view text) const {
   return write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
+std::string readText(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace tickwell::testing

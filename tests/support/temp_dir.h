@@ -25,4 +25,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The whole of a text file; empty when it is missing.
+std::string readText(const std::filesystem::path& file);
+
 }  // namespace tickwell::testing
