@@ -36,9 +36,6 @@ Program::Program(const TickCounter& ticks, ControlActions::UrlOpener openUrl, Ou
   controls_.emplace(window_, events_, images_);
   describeControls(*controls_);
   announcer_ = new Announcer(&window_);  // the window owns it, after the sixteen controls
-  // The clock was built in its initial state: stopped, the initial tempo, beat 0.
-  // Qt composes every repaint off screen and puts it up whole, so uncovering the window
-  // never paints the background over the controls: the flicker-free mode is built in.
   actions_.emplace(*controls_, clock_, ticks, std::move(openUrl),
                    [this](const QString& message) { announcer_->announce(message); });
   loop_.emplace(events_, clock_, *controls_, *actions_, static_cast<BeatOutput&>(*this));
