@@ -8,7 +8,8 @@ source_dir=$1
 build=$2
 icon_sizes=$3
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+# Under set -e a kill of a job that has already ended would fail the script after its checks passed.
+trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 expected_files() {
