@@ -1,7 +1,6 @@
 #include "assets/sound/output_clock.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace tickwell {
 
@@ -21,48 +20,66 @@ std::int64_t OutputClock::frameAt(std::int64_t ns) const {
   return seconds * rate_ + rest * rate_ / kNsPerSecond;
 }
 
-namespace {
-// A block with no callback since the last restart.
-constexpr std::int64_t kNoOffset = std::numeric_limits<std::int64_t>::max();
-}  // namespace
-
 void OutputClock::restart(std::int64_t offsetNs, std::int64_t block) {
-  blockLeast_.fill(kNoOffset);
-  blockLeast_[static_cast<std::size_t>(block % kBlocks)] = offsetNs;
+  wholeBlocks_ = 0;
   currentBlock_ = block;
+  currentLeast_ = offsetNs;
+  currentIsWhole_ = false;
+  leastSinceRestart_ = offsetNs;
   offsetNs_ = offsetNs;
+  lateSinceNs_.reset();
 }
 
-std::int64_t OutputClock::medianLeast() const {
-  std::array<std::int64_t, kBlocks> filled{};
-  std::size_t count = 0;
-  for (const std::int64_t least : blockLeast_) {
-    if (least != kNoOffset) filled[count++] = least;
-  }
-  const auto middle = filled.begin() + static_cast<std::ptrdiff_t>((count - 1) / 2);
-  std::nth_element(filled.begin(), middle, filled.begin() + static_cast<std::ptrdiff_t>(count));
+std::int64_t OutputClock::medianOfWholeBlocks() const {
+  std::array<std::int64_t, kBlocks> sorted = wholeBlockLeast_;
+  const std::size_t count = std::min(wholeBlocks_, kBlocks);
+  const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>((count - 1) / 2);
+  std::nth_element(sorted.begin(), middle, sorted.begin() + static_cast<std::ptrdiff_t>(count));
   return *middle;
+}
+
+void OutputClock::glideTowards(std::int64_t targetNs, std::int64_t elapsedNs) {
+  const std::int64_t change = targetNs - offsetNs_;
+  if (change > kJumpNs || change < -kJumpNs) {
+    offsetNs_ = targetNs;
+    return;
+  }
+  const std::int64_t most = elapsedNs / kGlideDivisor;
+  offsetNs_ += std::clamp(change, -most, most);
 }
 
 void OutputClock::update(std::int64_t nowNs, std::int64_t framesRendered, bool underflowed) {
   const std::int64_t offset = nowNs - framesToNs(framesRendered);
   const std::int64_t block = framesRendered / (rate_ / 4);
   const bool first = currentBlock_ < 0;
-  const bool silence = !first && nowNs - previousNowNs_ > kGapNs;
+  const std::int64_t elapsedNs = nowNs - previousNowNs_;
+  const bool silence = !first && elapsedNs > kGapNs;
   previousNowNs_ = nowNs;
-  if (first || underflowed || silence) {
+  if (!first && offset - offsetNs_ > kJumpNs) {
+    if (!lateSinceNs_) lateSinceNs_ = nowNs;
+  } else {
+    lateSinceNs_.reset();
+  }
+  const bool ranDryUnseen = lateSinceNs_ && nowNs - *lateSinceNs_ >= kLateSpellNs;
+  if (first || underflowed || silence || ranDryUnseen) {
     if (!first) ++discontinuities_;
     restart(offset, block);
     return;
   }
-  auto& least = blockLeast_[static_cast<std::size_t>(block % kBlocks)];
   if (block != currentBlock_) {
+    if (currentIsWhole_) wholeBlockLeast_[wholeBlocks_++ % kBlocks] = currentLeast_;
     currentBlock_ = block;
-    least = offset;
+    currentLeast_ = offset;
+    currentIsWhole_ = true;
   } else {
-    least = std::min(least, offset);
+    currentLeast_ = std::min(currentLeast_, offset);
   }
-  offsetNs_ = medianLeast();
+  leastSinceRestart_ = std::min(leastSinceRestart_, offset);
+  if (wholeBlocks_ == 0) {
+    offsetNs_ = leastSinceRestart_;
+  } else {
+    glideTowards(medianOfWholeBlocks(), elapsedNs);
+  }
 }
 
 }  // namespace tickwell

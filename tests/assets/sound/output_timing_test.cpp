@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "assets/sound/mixer.h"
+#include "assets/sound/output_clock.h"
 
 namespace tickwell {
 namespace {
@@ -49,10 +52,11 @@ Timeline steady() {
 }
 
 // The stream's first callbacks come at once, filling far more than the output then keeps; the
-// next come once it has drained.
+// next come once it has drained. The mapping is right once a whole quarter second of steady
+// callbacks has passed.
 Timeline burstAtStart() {
   constexpr std::int64_t kBurst = 40, kKept = 25 * kMs;
-  return {"a burst at stream start", 5 * kSecond, 300 * kMs,
+  return {"a burst at stream start", 5 * kSecond, 500 * kMs,
           [](std::int64_t i) { return Callback{i < kBurst ? 0 : onTime(i) - kKept + jitter(i)}; },
           [](std::int64_t ns) { return framesOfNs(ns + kKept); }, true};
 }
@@ -87,6 +91,33 @@ Timeline positionStep(const char* name, std::int64_t stepNs, bool flagged) {
             return i < kAt ? Callback{onTime(i) + jitter(i)} : Callback{onTime(i) + stepNs + jitter(i), flagged && i == kAt};
           },
           [=](std::int64_t ns) { return ns < onTime(kAt) + stepNs ? framesOfNs(ns) : framesOfNs(ns - stepNs); }, true};
+}
+
+// The output runs dry in short stalls that neither its flag nor a silence of the callbacks
+// shows: four callbacks each 7 ms later than the last, and its position has stepped back by 28
+// ms. The callbacks all coming far later than the mapping expects tell it within a tenth of a
+// second.
+Timeline creepingUnderrun() {
+  constexpr std::int64_t kAt = 400, kSteps = 4, kEach = 7 * kMs;
+  const auto lag = [=](std::int64_t i) { return std::clamp<std::int64_t>(i - kAt + 1, 0, kSteps) * kEach; };
+  return {"an underrun shown only by callbacks coming later and later", 5 * kSecond,
+          onTime(kAt + kSteps) + kSteps * kEach + 150 * kMs,
+          [=](std::int64_t i) { return Callback{onTime(i) + lag(i) + jitter(i)}; },
+          [=](std::int64_t ns) { return ns < onTime(kAt) ? framesOfNs(ns) : framesOfNs(ns - kSteps * kEach); }, true};
+}
+
+// The sound server wakes every two buffers and asks for both at once, so the first of each pair
+// comes a buffer late. The program stalls for 300 ms, and the restart falls on the last callback
+// of a quarter second, a late one: that quarter second holds nothing truer, and the next one
+// begins with a late callback too. The mapping must be right from the next pair on (the restart's
+// own callback cannot tell that it came late).
+Timeline pairedStall() {
+  constexpr std::int64_t kAt = 468;  // frames 119,808 to 120,063: across the end of the tenth quarter second
+  constexpr std::int64_t kStall = 300 * kMs;
+  const auto inPairs = [](std::int64_t i) { return onTime(i | 1); };
+  return {"callbacks in pairs, a stall ending on a quarter second's last callback", 6 * kSecond, onTime(kAt + 2) + kStall,
+          [=](std::int64_t i) { return i < kAt ? Callback{inPairs(i)} : Callback{inPairs(i) + kStall, i == kAt}; },
+          [=](std::int64_t ns) { return ns < onTime(kAt) + kStall ? framesOfNs(ns) : framesOfNs(ns - kStall); }, true};
 }
 
 // The device's clock runs `ppm` off the steady clock for an hour: without following it the clicks
@@ -137,14 +168,58 @@ TEST_P(OutputTimingTest, EveryClickAfterRecoveryStartsOnTheFrameOfItsTime) {
   }
 }
 
+// Every callback, not only those that start a click: a mapping wrong for a single callback
+// displaces any click that falls into it.
+TEST_P(OutputTimingTest, TheMappingIsRightAtEveryCallbackAfterRecovery) {
+  const Timeline& timeline = GetParam();
+  OutputClock clock(kRate);
+  int checked = 0;
+  for (std::int64_t i = 0; onTime(i) < timeline.lengthNs; ++i) {
+    const Callback callback = timeline.callback(i);
+    clock.update(callback.nowNs, frameOf(i), callback.underflowed);
+    if (callback.nowNs < timeline.recoveredNs) continue;
+    const std::int64_t due = callback.nowNs + kLatencyNs;
+    ASSERT_NEAR(clock.frameAt(due), timeline.frameAt(due), timeline.toleranceFrames)
+        << "the callback at " << callback.nowNs / 1e6 << " ms";
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(Timelines, OutputTimingTest,
                          ::testing::Values(steady(), burstAtStart(), lateCallback(), earlyCallback(),
                                            positionStep("a short underrun flagged by the output", 10 * kMs, true),
                                            positionStep("an underrun the output does not flag", 35 * kMs, false),
                                            positionStep("the same flagged", 35 * kMs, true),
                                            positionStep("a 300 ms stall of the whole program", 300 * kMs, false),
+                                           creepingUnderrun(), pairedStall(),
                                            drift("the device 300 ppm slow for an hour", 300),
                                            drift("the device 300 ppm fast for an hour", -300)));
+
+// The callbacks' offset settles 4 ms later and stays there, in steady running or in the first
+// quarter second after the output ran dry and restarted. The mapping glides there: between any two
+// callbacks it moves by no more than 0.2 % of the time between them (half a frame, and one more
+// for rounding both sides to frames), and it has arrived three seconds later.
+TEST(OutputTimingTest, TheMappingGlidesToAnOffsetThatSettlesElsewhere) {
+  constexpr std::int64_t kSettleNs = 4 * kMs;
+  constexpr std::int64_t kAt = 600;  // about 3.2 s in
+  for (const bool afterRestart : {false, true}) {
+    SCOPED_TRACE(afterRestart ? "after a restart" : "in steady running");
+    OutputClock clock(kRate);
+    const std::int64_t settlesAt = afterRestart ? kAt + 20 : kAt;
+    std::int64_t previousError = 0;
+    for (std::int64_t i = 0; onTime(i) < 8 * kSecond; ++i) {
+      const std::int64_t nowNs = onTime(i) + jitter(i) + (i >= settlesAt ? kSettleNs : 0);
+      clock.update(nowNs, frameOf(i), afterRestart && i == kAt);
+      const std::int64_t error = clock.frameAt(nowNs) - framesOfNs(nowNs);
+      if (i > kAt) {
+        ASSERT_LE(std::abs(error - previousError), 2) << "a step at " << nowNs / 1e6 << " ms";
+      }
+      previousError = error;
+    }
+    EXPECT_EQ(previousError, -framesOfNs(kSettleNs));
+  }
+}
 
 TEST(OutputTimingTest, AnUnderflowIsCounted) {
   Mixer mixer(kRate, kLatencyNs);
