@@ -27,7 +27,6 @@ void OutputClock::restart(std::int64_t offsetNs, std::int64_t block) {
   currentIsWhole_ = false;
   leastSinceRestart_ = offsetNs;
   offsetNs_ = offsetNs;
-  lateSinceNs_.reset();
 }
 
 std::int64_t OutputClock::medianOfWholeBlocks() const {
@@ -55,13 +54,7 @@ void OutputClock::update(std::int64_t nowNs, std::int64_t framesRendered, bool u
   const std::int64_t elapsedNs = nowNs - previousNowNs_;
   const bool silence = !first && elapsedNs > kGapNs;
   previousNowNs_ = nowNs;
-  if (!first && offset - offsetNs_ > kJumpNs) {
-    if (!lateSinceNs_) lateSinceNs_ = nowNs;
-  } else {
-    lateSinceNs_.reset();
-  }
-  const bool ranDryUnseen = lateSinceNs_ && nowNs - *lateSinceNs_ >= kLateSpellNs;
-  if (first || underflowed || silence || ranDryUnseen) {
+  if (first || underflowed || silence) {
     if (!first) ++discontinuities_;
     restart(offset, block);
     return;

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace tickwell {
 
@@ -25,9 +24,7 @@ namespace tickwell {
 //
 // When the output runs dry its position jumps, and the old least offset would misplace every
 // click until it left the window. The mapping therefore starts afresh at once on the output's
-// underflow flag, after a silence of the callbacks longer than the output can bridge, or when
-// for a tenth of a second every callback came far later than the mapping expects (it ran dry in
-// short stalls, which neither the flag nor a silence shows).
+// underflow flag, or after a silence of the callbacks longer than the output can bridge.
 class OutputClock {
  public:
   // Longer than the output holds (its buffer and the server's rhythm), so after such a silence it
@@ -38,8 +35,6 @@ class OutputClock {
   static constexpr std::int64_t kGlideDivisor = 500;
   // ...unless it is off by more than one of the sound server's wake-ups.
   static constexpr std::int64_t kJumpNs = 10'000'000;
-  // Callbacks later than that for this long mean the output has run dry.
-  static constexpr std::int64_t kLateSpellNs = 100'000'000;
 
   explicit OutputClock(int rate) : rate_(rate) {}
 
@@ -69,7 +64,6 @@ class OutputClock {
   std::int64_t leastSinceRestart_ = 0;
   std::int64_t offsetNs_ = 0;
   std::int64_t previousNowNs_ = 0;
-  std::optional<std::int64_t> lateSinceNs_;  // since when every callback came over kJumpNs late
   std::uint64_t discontinuities_ = 0;
 };
 

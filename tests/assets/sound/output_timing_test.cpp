@@ -93,19 +93,6 @@ Timeline positionStep(const char* name, std::int64_t stepNs, bool flagged) {
           [=](std::int64_t ns) { return ns < onTime(kAt) + stepNs ? framesOfNs(ns) : framesOfNs(ns - stepNs); }, true};
 }
 
-// The output runs dry in short stalls that neither its flag nor a silence of the callbacks
-// shows: four callbacks each 7 ms later than the last, and its position has stepped back by 28
-// ms. The callbacks all coming far later than the mapping expects tell it within a tenth of a
-// second.
-Timeline creepingUnderrun() {
-  constexpr std::int64_t kAt = 400, kSteps = 4, kEach = 7 * kMs;
-  const auto lag = [=](std::int64_t i) { return std::clamp<std::int64_t>(i - kAt + 1, 0, kSteps) * kEach; };
-  return {"an underrun shown only by callbacks coming later and later", 5 * kSecond,
-          onTime(kAt + kSteps) + kSteps * kEach + 150 * kMs,
-          [=](std::int64_t i) { return Callback{onTime(i) + lag(i) + jitter(i)}; },
-          [=](std::int64_t ns) { return ns < onTime(kAt) ? framesOfNs(ns) : framesOfNs(ns - kSteps * kEach); }, true};
-}
-
 // The sound server wakes every two buffers and asks for both at once, so the first of each pair
 // comes a buffer late. The program stalls for 300 ms, and the restart falls on the last callback
 // of a quarter second, a late one: that quarter second holds nothing truer, and the next one
@@ -192,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Timelines, OutputTimingTest,
                                            positionStep("an underrun the output does not flag", 35 * kMs, false),
                                            positionStep("the same flagged", 35 * kMs, true),
                                            positionStep("a 300 ms stall of the whole program", 300 * kMs, false),
-                                           creepingUnderrun(), pairedStall(),
+                                           pairedStall(),
                                            drift("the device 300 ppm slow for an hour", 300),
                                            drift("the device 300 ppm fast for an hour", -300)));
 
