@@ -9,6 +9,8 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "assets/regular_file.h"
@@ -35,6 +37,14 @@ float filePeak(const char* file) {
   float peak = 0;
   for (const float v : wav->samples) peak = std::max(peak, std::abs(v));
   return peak;
+}
+
+// For a failure's message: every interval of the take.
+std::string listed(const std::vector<double>& intervals) {
+  std::ostringstream out;
+  out << "intervals (ms):";
+  for (const double v : intervals) out << ' ' << v;
+  return out.str();
 }
 
 double medianOf(std::vector<double> values) {
@@ -149,6 +159,7 @@ TEST_F(AudioE2eTest, ClicksAreOnTheClocksGridAsSoonAsTheOutputPlays) {
     if (exactlyPlaced(intervals[i], median)) ++exact;
   }
   EXPECT_GE(exact * 3, (intervals.size() - 2) * 2) << "two intervals in three exactly placed";
+  if (HasFailure()) std::cout << listed(intervals) << '\n';
 }
 
 // At 250 beats a minute the whole program frozen for 0.3 s, as a swapping machine freezes it:
@@ -179,6 +190,7 @@ TEST_F(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
     EXPECT_TRUE(onTheGrid(*it, median)) << "interval " << it - intervals.begin() << " after the stall: " << *it << " ms";
   }
   std::cout << "the stall's interval: " << *stall << " ms, the next: " << stall[1] << " ms\n";
+  if (HasFailure()) std::cout << listed(intervals) << '\n';
 }
 
 TEST(AudioE2eHungServerTest, AHungSoundServerDoesNotFreezeStartUp) {
