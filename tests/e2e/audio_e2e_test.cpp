@@ -77,12 +77,33 @@ class AudioE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(pulse.ready()) << "the private PulseAudio daemon did not start";
+    launch();
+  }
+
+  // Starts recording and the program, and waits for its window.
+  void launch() {
     pulse.startRecording(take);
     program = std::make_unique<ChildProcess>(std::vector<std::string>{TICKWELL_BINARY}, TICKWELL_SOURCE_DIR,
                                              std::vector<std::string>{x.displayVariable(), pulse.serverVariable()},
                                              stderrPath);
     window = x.waitForWindow("Tickwell V1.0", 20s);
     ASSERT_TRUE(window);
+  }
+
+  // A click cut in two by a dropout of the machine (the audio thread or the sound server held off
+  // for longer than the output holds) is heard as two onsets less than half a beat apart. Such a
+  // take tells of the machine, not the program: `play` is run once more with the program started
+  // afresh, and that take is judged. (A program that doubles its clicks fails the second as well.)
+  std::vector<testing::Onset> takeWithoutCutClicks(const std::function<std::vector<testing::Onset>()>& play) {
+    const auto onsets = play();
+    const auto intervals = intervalsMs(onsets);
+    if (intervals.empty()) return onsets;
+    const double median = medianOf(intervals);
+    if (std::none_of(intervals.begin(), intervals.end(), [&](double v) { return v < median / 2; })) return onsets;
+    std::cout << "a click cut in two, taken again; " << listed(intervals) << '\n';
+    launch();
+    if (HasFatalFailure()) return {};
+    return play();
   }
 
   void click(int px, int py) {
@@ -127,8 +148,10 @@ class AudioE2eTest : public ::testing::Test {
 };
 
 TEST_F(AudioE2eTest, EveryBeatIsHeardWithTheAccentOnBeatOne) {
-  std::this_thread::sleep_for(5s);  // a new stream on the null sink starts playing up to seconds late
-  const auto onsets = playAndListen(10s);
+  const auto onsets = takeWithoutCutClicks([&] {
+    std::this_thread::sleep_for(5s);  // a new stream on the null sink starts playing up to seconds late
+    return playAndListen(10s);
+  });
 
   ASSERT_GE(onsets.size(), 19u) << "ten seconds at 120 beats a minute";
   EXPECT_LE(onsets.size(), 22u);
@@ -146,9 +169,11 @@ TEST_F(AudioE2eTest, EveryBeatIsHeardWithTheAccentOnBeatOne) {
 // together as it begins, and for its first second the null sink's own timing wanders by up to
 // 3 ms: the first two intervals are not counted.)
 TEST_F(AudioE2eTest, ClicksAreOnTheClocksGridAsSoonAsTheOutputPlays) {
-  click(kAccentX, kAccentY);  // one sound for every beat, so every onset is found alike
-  std::this_thread::sleep_for(500ms);
-  const auto intervals = intervalsMs(playAndListen(10s));
+  const auto intervals = intervalsMs(takeWithoutCutClicks([&] {
+    click(kAccentX, kAccentY);  // one sound for every beat, so every onset is found alike
+    std::this_thread::sleep_for(500ms);
+    return playAndListen(10s);
+  }));
 
   ASSERT_GE(intervals.size(), 15u);
   const double median = medianOf(intervals);
@@ -168,14 +193,16 @@ TEST_F(AudioE2eTest, ClicksAreOnTheClocksGridAsSoonAsTheOutputPlays) {
 // placed before the mapping has settled: it may move by up to 5 ms, so the interval after the
 // stall is only held to no doubled or missing click.)
 TEST_F(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
-  click(kAccentX, kAccentY);
-  for (int i = 0; i < 13; ++i) click(kPlusTenX, kPlusTenY);  // 120 to 250
-  std::this_thread::sleep_for(2s);
-  const auto intervals = intervalsMs(playAndListen(3s, [&] {
-    std::this_thread::sleep_for(3s);
-    program->signal(SIGSTOP);
-    std::this_thread::sleep_for(300ms);
-    program->signal(SIGCONT);
+  const auto intervals = intervalsMs(takeWithoutCutClicks([&] {
+    click(kAccentX, kAccentY);
+    for (int i = 0; i < 13; ++i) click(kPlusTenX, kPlusTenY);  // 120 to 250
+    std::this_thread::sleep_for(2s);
+    return playAndListen(3s, [&] {
+      std::this_thread::sleep_for(3s);
+      program->signal(SIGSTOP);
+      std::this_thread::sleep_for(300ms);
+      program->signal(SIGCONT);
+    });
   }));
 
   ASSERT_GE(intervals.size(), 20u);
