@@ -94,12 +94,15 @@ class AudioE2eTest : public ::testing::Test {
   // for longer than the output holds) is heard as two onsets less than half a beat apart. Such a
   // take tells of the machine, not the program: `play` is run once more with the program started
   // afresh, and that take is judged. (A program that doubles its clicks fails the second as well.)
-  std::vector<testing::Onset> takeWithoutCutClicks(const std::function<std::vector<testing::Onset>()>& play) {
+  // The first `unjudged` intervals are left out, as the test leaves them out.
+  std::vector<testing::Onset> takeWithoutCutClicks(const std::function<std::vector<testing::Onset>()>& play,
+                                                   std::size_t unjudged = 0) {
     const auto onsets = play();
     const auto intervals = intervalsMs(onsets);
-    if (intervals.empty()) return onsets;
+    if (intervals.size() <= unjudged) return onsets;
     const double median = medianOf(intervals);
-    if (std::none_of(intervals.begin(), intervals.end(), [&](double v) { return v < median / 2; })) return onsets;
+    const auto judged = intervals.begin() + static_cast<std::ptrdiff_t>(unjudged);
+    if (std::none_of(judged, intervals.end(), [&](double v) { return v < median / 2; })) return onsets;
     std::cout << "a click cut in two, taken again; " << listed(intervals) << '\n';
     launch();
     if (HasFatalFailure()) return {};
@@ -169,21 +172,22 @@ TEST_F(AudioE2eTest, EveryBeatIsHeardWithTheAccentOnBeatOne) {
 // together as it begins, and for its first second the null sink's own timing wanders by up to
 // 3 ms: the first two intervals are not counted.)
 TEST_F(AudioE2eTest, ClicksAreOnTheClocksGridAsSoonAsTheOutputPlays) {
+  constexpr std::size_t kUnjudged = 2;
   const auto intervals = intervalsMs(takeWithoutCutClicks([&] {
     click(kAccentX, kAccentY);  // one sound for every beat, so every onset is found alike
     std::this_thread::sleep_for(500ms);
     return playAndListen(10s);
-  }));
+  }, kUnjudged));
 
   ASSERT_GE(intervals.size(), 15u);
   const double median = medianOf(intervals);
   EXPECT_NEAR(median, 500.0, 0.5);
   std::size_t exact = 0;
-  for (std::size_t i = 2; i < intervals.size(); ++i) {
+  for (std::size_t i = kUnjudged; i < intervals.size(); ++i) {
     EXPECT_TRUE(onTheGrid(intervals[i], median)) << "interval " << i << ": " << intervals[i] << " ms";
     if (exactlyPlaced(intervals[i], median)) ++exact;
   }
-  EXPECT_GE(exact * 3, (intervals.size() - 2) * 2) << "two intervals in three exactly placed";
+  EXPECT_GE(exact * 3, (intervals.size() - kUnjudged) * 2) << "two intervals in three exactly placed";
   if (HasFailure()) std::cout << listed(intervals) << '\n';
 }
 
