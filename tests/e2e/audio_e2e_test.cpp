@@ -187,7 +187,10 @@ TEST_F(AudioE2eTest, ClicksAreOnTheClocksGridAsSoonAsTheOutputPlays) {
     EXPECT_TRUE(onTheGrid(intervals[i], median)) << "interval " << i << ": " << intervals[i] << " ms";
     if (exactlyPlaced(intervals[i], median)) ++exact;
   }
-  EXPECT_GE(exact * 3, (intervals.size() - kUnjudged) * 2) << "two intervals in three exactly placed";
+  // Half, not more: while the mapping glides to where the new stream's offset settles (seen over up
+  // to eight seconds after a start, 3 ms in all), each interval moves by a fraction of a millisecond.
+  // A placement that followed the callbacks' own jitter would leave almost none exact.
+  EXPECT_GE(exact * 2, intervals.size() - kUnjudged) << "half the intervals exactly placed";
   if (HasFailure()) std::cout << listed(intervals) << '\n';
 }
 
