@@ -29,12 +29,13 @@ void OutputClock::restart(std::int64_t offsetNs, std::int64_t block) {
   offsetNs_ = offsetNs;
 }
 
-std::int64_t OutputClock::medianOfWholeBlocks() const {
+void OutputClock::commitWholeBlock(std::int64_t least) {
+  wholeBlockLeast_[wholeBlocks_++ % kBlocks] = least;
   std::array<std::int64_t, kBlocks> sorted = wholeBlockLeast_;
   const std::size_t count = std::min(wholeBlocks_, kBlocks);
   const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>((count - 1) / 2);
   std::nth_element(sorted.begin(), middle, sorted.begin() + static_cast<std::ptrdiff_t>(count));
-  return *middle;
+  medianOfWholeBlocks_ = *middle;
 }
 
 void OutputClock::glideTowards(std::int64_t targetNs, std::int64_t elapsedNs) {
@@ -60,7 +61,7 @@ void OutputClock::update(std::int64_t nowNs, std::int64_t framesRendered, bool u
     return;
   }
   if (block != currentBlock_) {
-    if (currentIsWhole_) wholeBlockLeast_[wholeBlocks_++ % kBlocks] = currentLeast_;
+    if (currentIsWhole_) commitWholeBlock(currentLeast_);
     currentBlock_ = block;
     currentLeast_ = offset;
     currentIsWhole_ = true;
@@ -71,7 +72,7 @@ void OutputClock::update(std::int64_t nowNs, std::int64_t framesRendered, bool u
   if (wholeBlocks_ == 0) {
     offsetNs_ = leastSinceRestart_;
   } else {
-    glideTowards(medianOfWholeBlocks(), elapsedNs);
+    glideTowards(medianOfWholeBlocks_, elapsedNs);
   }
 }
 

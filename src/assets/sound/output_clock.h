@@ -52,8 +52,9 @@ class OutputClock {
 
   void restart(std::int64_t offsetNs, std::int64_t block);
   void glideTowards(std::int64_t targetNs, std::int64_t elapsedNs);
-  // The median of the whole blocks' least offsets since the last restart (the lower one of two middles).
-  std::int64_t medianOfWholeBlocks() const;
+  // Adds a whole block's least offset and takes the median of those since the last restart (the
+  // lower one of two middles) as the mapping's new target.
+  void commitWholeBlock(std::int64_t least);
 
   const int rate_;
   std::array<std::int64_t, kBlocks> wholeBlockLeast_{};  // a ring, the oldest overwritten first
@@ -62,6 +63,7 @@ class OutputClock {
   std::int64_t currentLeast_ = 0;
   bool currentIsWhole_ = false;  // the block a restart fell in saw only part of its quarter second
   std::int64_t leastSinceRestart_ = 0;
+  std::int64_t medianOfWholeBlocks_ = 0;
   std::int64_t offsetNs_ = 0;
   std::int64_t previousNowNs_ = 0;
   std::uint64_t discontinuities_ = 0;
