@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "assets/regular_file.h"
+#include "assets/sound/output_clock.h"
 #include "assets/sound/wav_reader.h"
 #include "click_onsets.h"
 #include "pulse_server.h"
@@ -57,7 +58,7 @@ double medianOf(std::vector<double> values) {
 // whole milliseconds: a beat the loop noticed a tick late, which the clock's rule never makes up.
 // Most intervals are exact to a sample; while the mapping from the steady clock to the output
 // glides to a settled offset, an interval moves by up to 0.2 % of itself.
-constexpr double kGlide = 0.002;
+constexpr double kGlide = 1.0 / OutputClock::kGlideDivisor;
 
 bool onTheGrid(double intervalMs, double medianMs) {
   const double off = intervalMs - medianMs;
