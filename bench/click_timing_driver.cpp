@@ -1,5 +1,6 @@
-// Plays the metronome through the real beat clock, ClickBank and audio output, with no window,
-// in the same never-sleeping loop as the program, and logs each click's request time.
+// Plays the metronome through the real beat clock, tick counter, ClickBank and audio output, with
+// no window, in the same never-sleeping loop as the program, and logs each click's time on the
+// output's time line.
 // Usage: click_timing_driver BPM SECONDS LEAD_IN_SECONDS REQUEST_LOG   (run from the repository root)
 #include <chrono>
 #include <cstdio>
@@ -10,7 +11,7 @@
 
 #include "assets/sound/click_bank.h"
 #include "core/beat_clock.h"
-#include "core/steady_tick_counter.h"
+#include "assets/sound/frame_tick_counter.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   clicks.loadClick(normalSlot(kRealMetronome), std::string(kClickSounds[kRealMetronome].normalFile));
   spinFor(leadIn);  // lets the output settle before the first click
 
-  const SteadyTickCounter ticks;
+  const FrameTickCounter ticks(clicks.mixer());
   const FourFourWithAccent settings;
   BeatClock clock(ticks);
   clock.setTempo(bpm);
@@ -59,17 +60,17 @@ int main(int argc, char** argv) {
   while (std::chrono::steady_clock::now() < end) {
     const BeatPass pass = clock.pass(settings);
     if (pass.click) {
-      const std::int64_t beatNs = steadyNsOfTick(clock.lastBeatTick(), steadyNanoseconds());
+      const std::int64_t beatNs = ticks.nsOfTick(clock.lastBeatTick());
       requests.push_back(beatNs);
       clicks.playClick(*pass.click, beatNs);
     }
   }
   spinFor(1.0);  // the last click rings out
   const Mixer& mixer = clicks.mixer();
-  std::printf("lag %.1f ms  late voices %llu of %zu  underflows %llu  jumps recovered %llu  ", clicks.latencySeconds() * 1e3,
-              static_cast<unsigned long long>(mixer.lateVoices()), requests.size(),
-              static_cast<unsigned long long>(mixer.underflows()),
-              static_cast<unsigned long long>(mixer.discontinuities()));
+  std::printf("lag %.1f ms  late voices %llu of %zu  underflows %llu  restarts %llu  realigned %llu  ",
+              clicks.latencySeconds() * 1e3, static_cast<unsigned long long>(mixer.lateVoices()), requests.size(),
+              static_cast<unsigned long long>(mixer.underflows()), static_cast<unsigned long long>(mixer.restarts()),
+              static_cast<unsigned long long>(ticks.realignments()));
   std::fflush(stdout);
   clicks.releaseAllClicks();
 

@@ -1,9 +1,12 @@
-// The cost of one pass of the main loop: idle (poll plus a stopped clock), and the running clock alone.
+// The cost of one pass of the main loop: idle (poll plus a stopped clock), the running clock alone,
+// and one reading of the tick counter kept by the output's frames.
 // Prints medians over repetitions; figures for the README, not assertions.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include "app/program.h"
+#include "assets/sound/frame_tick_counter.h"
+#include "assets/sound/mixer_format.h"
 #include "core/beat_clock.h"
 #include "core/steady_tick_counter.h"
 
@@ -42,6 +45,16 @@ void BM_RunningClockPass(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(clock.pass(settings));
 }
 BENCHMARK(BM_RunningClockPass)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// What the loop pays for each reading of the tick counter kept by the output's frames.
+void BM_FrameTickCounterRead(benchmark::State& state) {
+  Mixer mixer(kOutputRate, ClickBank::kLatencyNs);
+  std::vector<float> out(480 * 2);
+  mixer.render(out.data(), 480, steadyNanoseconds());
+  const FrameTickCounter ticks(mixer);
+  for (auto _ : state) benchmark::DoNotOptimize(ticks.now());
+}
+BENCHMARK(BM_FrameTickCounterRead)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -4,8 +4,12 @@
 
 #include "app/accessibility.h"
 
-#include "assets/sound/portaudio_output.h"
-#include "core/steady_tick_counter.h"
+#include "assets/sound/system_output.h"
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace tickwell {
 
@@ -16,8 +20,14 @@ constexpr int kClickLoadOrder[] = {1, 2, 0};
 
 }  // namespace
 
+Program::Program(ControlActions::UrlOpener openUrl, OutputOpener openOutput)
+    : Program(nullptr, std::move(openUrl), std::move(openOutput)) {}
+
 Program::Program(const TickCounter& ticks, ControlActions::UrlOpener openUrl, OutputOpener openOutput)
-    : clicks_(std::move(openOutput)), clock_(ticks) {
+    : Program(&ticks, std::move(openUrl), std::move(openOutput)) {}
+
+Program::Program(const TickCounter* ticks, ControlActions::UrlOpener openUrl, OutputOpener openOutput)
+    : clicks_(std::move(openOutput)), ticks_(ticks ? *ticks : outputTicks_), clock_(ticks_) {
   installAccessibleInterfaces();
   clicks_.openAudioOutput();  // before the window: the output is not tied to it
 
@@ -36,16 +46,14 @@ Program::Program(const TickCounter& ticks, ControlActions::UrlOpener openUrl, Ou
   controls_.emplace(window_, events_, images_);
   describeControls(*controls_);
   announcer_ = new Announcer(&window_);  // the window owns it, after the sixteen controls
-  actions_.emplace(*controls_, clock_, ticks, std::move(openUrl),
+  actions_.emplace(*controls_, clock_, ticks_, std::move(openUrl),
                    [this](const QString& message) { announcer_->announce(message); });
   loop_.emplace(events_, clock_, *controls_, *actions_, static_cast<BeatOutput&>(*this));
 }
 
 // The click sounds at the start of the millisecond the clock recorded for its beat, so the clicks
 // are spaced exactly as the clock's own beats, whenever in that millisecond the loop came by.
-void Program::playClick(SoundSlot slot) {
-  clicks_.playClick(slot, steadyNsOfTick(clock_.lastBeatTick(), steadyNanoseconds()));
-}
+void Program::playClick(SoundSlot slot) { clicks_.playClick(slot, ticks_.nsOfTick(clock_.lastBeatTick())); }
 
 void Program::shutdown() {
   clicks_.releaseAllClicks();
@@ -54,8 +62,12 @@ void Program::shutdown() {
 }
 
 int runTickwell() {
-  const SteadyTickCounter ticks;
-  Program program(ticks, [](const QUrl& address) { QDesktopServices::openUrl(address); }, openPortAudioOutput);
+  Program program([](const QUrl& address) { QDesktopServices::openUrl(address); }, openSystemOutput);
+#ifdef __linux__
+  // The loop never sleeps. On a busy machine the sound server and the output's thread (started
+  // above, at its own priority) must come first; the loop still runs on every free moment.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
   program.run();
   program.shutdown();
   return 0;

@@ -8,6 +8,7 @@
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "assets/sound/click_bank.h"
+#include "assets/sound/frame_tick_counter.h"
 #include "assets/pictures/indicator_images.h"
 #include "core/beat_clock.h"
 
@@ -17,6 +18,9 @@ namespace tickwell {
 // order; run() loops until the window's close request; shutdown() releases in reverse.
 class Program final : private BeatOutput {
  public:
+  // The clock runs on the output's own frames...
+  Program(ControlActions::UrlOpener openUrl, OutputOpener openOutput);
+  // ...or on the counter given.
   Program(const TickCounter& ticks, ControlActions::UrlOpener openUrl, OutputOpener openOutput);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -37,7 +41,11 @@ class Program final : private BeatOutput {
   void playClick(SoundSlot slot) override;
   void showIndicatorImage(ImageSlot slot) override { controls_->showIndicatorImage(slot); }
 
+  Program(const TickCounter* ticks, ControlActions::UrlOpener openUrl, OutputOpener openOutput);
+
   ClickBank clicks_;
+  const FrameTickCounter outputTicks_{clicks_.mixer()};
+  const TickCounter& ticks_;
   UiEventQueue events_;
   MainWindow window_{events_};
   IndicatorImages images_;
@@ -48,7 +56,7 @@ class Program final : private BeatOutput {
   std::optional<EventLoop> loop_;
 };
 
-// The program as the desktop starts it: the system's tick counter, browser and audio output. Returns 0.
+// The program as the desktop starts it: the system's browser and audio output. Returns 0.
 int runTickwell();
 
 }  // namespace tickwell

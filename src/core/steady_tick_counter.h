@@ -6,18 +6,14 @@
 
 namespace tickwell {
 
-// The program's monotonic clock in nanoseconds. Beats, click requests and audio callbacks are
-// all timed by it.
+// The program's monotonic clock in nanoseconds.
 std::int64_t steadyNanoseconds();
 
-// The monotonic clock in milliseconds, taken modulo 2^32.
+// The monotonic clock in milliseconds, taken modulo 2^32: the count where no output keeps time.
 class SteadyTickCounter final : public TickCounter {
  public:
   TickCount now() const override;
+  std::int64_t nsOfTick(TickCount tick) const override { return nsOfTickNear(tick, steadyNanoseconds()); }
 };
-
-// The monotonic time at which the counter turned to `tick`: the occurrence nearest `nowNs`, so
-// that a wrap of the 32-bit count between the two changes nothing.
-std::int64_t steadyNsOfTick(TickCount tick, std::int64_t nowNs);
 
 }  // namespace tickwell

@@ -23,10 +23,11 @@ TEST(SteadyTickCounterTest, ATickIsTheStartOfItsMillisecondNearestNow) {
       {"a beat just before the count wrapped", kWrap - 1, (kWrap + 2) * kMs},
       {"a beat right after the count wrapped", kWrap, (kWrap + 3) * kMs + 1},
       {"the second wrap", 2 * kWrap + 7, (2 * kWrap + 7) * kMs + 999'999},
+      {"a time line that starts below zero", -3, -2 * kMs - 1},
   };
   for (const TickCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(steadyNsOfTick(static_cast<TickCount>(c.tickMs), c.nowNs), c.tickMs * kMs);
+    EXPECT_EQ(nsOfTickNear(static_cast<TickCount>(c.tickMs), c.nowNs), c.tickMs * kMs);
   }
 }
 
@@ -35,8 +36,8 @@ TEST(SteadyTickCounterTest, CountsTheSteadyClocksMilliseconds) {
   const std::int64_t before = steadyNanoseconds();
   const TickCount tick = ticks.now();
   const std::int64_t after = steadyNanoseconds();
-  EXPECT_GE(steadyNsOfTick(tick, after), before / kMs * kMs);
-  EXPECT_LE(steadyNsOfTick(tick, after), after);
+  EXPECT_GE(ticks.nsOfTick(tick), before / kMs * kMs);
+  EXPECT_LE(ticks.nsOfTick(tick), after);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ namespace tickwell::testing {
 class FakeTicks final : public TickCounter {
  public:
   TickCount now() const override { return now_; }
+  std::int64_t nsOfTick(TickCount tick) const override { return nsOfTickNear(tick, std::int64_t{now_} * kNsPerMs); }
   void set(TickCount now) { now_ = now; }
   void advance(std::int32_t ms) { now_ += static_cast<TickCount>(ms); }
 

@@ -15,6 +15,8 @@ class AudioStream {
   virtual void stop() = 0;
   // How long a rendered frame waits before it is heard, as the output reports it.
   virtual double latencySeconds() const = 0;
+  // A voice was just handed to the mixer: an output that paused while idle plays again.
+  virtual void wake() {}
 };
 
 // Opens an output for `mixer`; nothing when there is none.

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "assets/sound/mixer_format.h"
-#include "assets/sound/portaudio_output.h"
+#include "assets/sound/system_output.h"
 #include "assets/regular_file.h"
 #include "assets/sound/wav_reader.h"
 
@@ -18,7 +18,7 @@ void eraseFinished(std::vector<std::unique_ptr<Voice>>& voices) {
 
 }  // namespace
 
-ClickBank::ClickBank() : ClickBank(openPortAudioOutput) {}
+ClickBank::ClickBank() : ClickBank(openSystemOutput) {}
 
 ClickBank::ClickBank(OutputOpener openOutput) : openOutput_(std::move(openOutput)), mixer_(kOutputRate, kLatencyNs) {}
 
@@ -75,7 +75,10 @@ void ClickBank::playClick(SoundSlot slot, std::int64_t atNs) {
   reclaimRetired();
   auto voice = std::make_unique<Voice>(target->sound, atNs);
   // A full hand-off means the output cannot take the voice: that click is silent.
-  if (mixer_.submit(voice.get())) target->voices.push_back(std::move(voice));
+  if (mixer_.submit(voice.get())) {
+    target->voices.push_back(std::move(voice));
+    stream_->wake();
+  }
 }
 
 void ClickBank::reclaimRetired() { eraseFinished(retired_); }

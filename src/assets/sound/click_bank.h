@@ -19,13 +19,13 @@ namespace tickwell {
 // slot is silent; nothing is reported.
 class ClickBank {
  public:
-  // A click starts this long after the time it belongs to: more than one buffer plus the time the
-  // loop takes to ask for it, so that none is late. With the output's own buffering it is the lag
-  // from the flash to the audible click.
+  // A click starts this long after the time it belongs to: more than the tick counter may trail
+  // the output's position while it follows a burst, so that none is late. With the output's own
+  // latency it is the lag from the flash to the audible click.
   static constexpr std::int64_t kLatencyNs = 20'000'000;
   static constexpr std::size_t kMaxFileBytes = 16 << 20;
 
-  ClickBank();  // the system's default output
+  ClickBank();  // the system's output
   explicit ClickBank(OutputOpener openOutput);
   ~ClickBank() { releaseAllClicks(); }
   ClickBank(const ClickBank&) = delete;
@@ -33,7 +33,7 @@ class ClickBank {
 
   bool openAudioOutput();
   bool loadClick(SoundSlot slot, const std::string& path);
-  // Starts a new voice on the output frame of `atNs` (steady-clock nanoseconds) plus the latency.
+  // Starts a new voice on the frame of `atNs` (on the output's time line) plus the latency.
   void playClick(SoundSlot slot, std::int64_t atNs);
   void releaseAllClicks();
 

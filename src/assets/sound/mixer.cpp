@@ -4,39 +4,56 @@
 
 namespace tickwell {
 
+namespace {
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+}  // namespace
+
+// Whole seconds first, so an output that plays for days cannot overflow.
+std::int64_t framesIn(std::int64_t ns, int rate) {
+  const std::int64_t seconds = floorDiv(ns, kNsPerSecond);
+  return seconds * rate + (ns - seconds * kNsPerSecond) * rate / kNsPerSecond;
+}
+
+std::int64_t nsOfFrames(std::int64_t frames, int rate) {
+  const std::int64_t seconds = floorDiv(frames, rate);
+  return seconds * kNsPerSecond + (frames - seconds * rate) * kNsPerSecond / rate;
+}
+
+void Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs) {
+  if (nowNs - lastRequestNs_ > kGapNs) {
+    // This request's frames end where the time line stands now.
+    const std::int64_t end = framesIn(nowNs + positionLeadNs(), rate_);
+    framesRendered_ = std::max(framesRendered_, end - static_cast<std::int64_t>(frames));
+    restarts_.fetch_add(1, std::memory_order_relaxed);
+  }
+  lastRequestNs_ = nowNs;
+}
+
 void Mixer::takeNewVoices() {
   Voice* voice = nullptr;
   while (playingCount_ < kMaxPlaying && incoming_.pop(voice)) {
-    if (voice->stopRequested.load(std::memory_order_acquire)) {
+    voice->startFrame = framesIn(voice->requestNs, rate_) + latencyFrames_;
+    const bool late = voice->startFrame < framesRendered_;
+    if (late) lateVoices_.fetch_add(1, std::memory_order_relaxed);
+    if (voice->stopRequested.load(std::memory_order_acquire) || (late && framesRendered_ - voice->startFrame > staleFrames_)) {
       voice->finished.store(true, std::memory_order_release);
       continue;
     }
-    // Reaching the callback after its frame has passed means the latency was too short for it.
-    if (clock_.frameAt(voice->requestNs + latencyNs_) < framesRendered_) {
-      lateVoices_.fetch_add(1, std::memory_order_relaxed);
-    }
+    // A voice whose frame has just passed starts at once.
+    voice->startFrame = std::max(voice->startFrame, framesRendered_);
     playing_[playingCount_++] = voice;
   }
-}
-
-// Until a voice starts, each callback places it anew with the latest mapping, so a jump of the
-// output's position between its request and its frame does not misplace it. True once it starts
-// in this buffer; a voice whose frame has already passed starts at once.
-bool Mixer::placeVoice(Voice& voice, std::size_t frames) {
-  if (voice.started) return true;
-  const std::int64_t due = clock_.frameAt(voice.requestNs + latencyNs_);
-  if (due >= framesRendered_ + static_cast<std::int64_t>(frames)) return false;
-  voice.startFrame = std::max(due, framesRendered_);
-  voice.started = true;
-  return true;
 }
 
 // Adds the part of `voice` that falls in this buffer; true when the voice has ended.
 bool Mixer::mixVoice(Voice& voice, float* out, std::size_t frames) {
   if (voice.stopRequested.load(std::memory_order_acquire)) return true;
-  if (!placeVoice(voice, frames)) return false;
+  const std::int64_t end = framesRendered_ + static_cast<std::int64_t>(frames);
+  if (voice.startFrame >= end) return false;
   const ClickSound& sound = *voice.sound;
-  const std::size_t first = static_cast<std::size_t>(voice.startFrame > framesRendered_ ? voice.startFrame - framesRendered_ : 0);
+  const auto first = static_cast<std::size_t>(std::max<std::int64_t>(voice.startFrame - framesRendered_, 0));
   const std::size_t count = std::min(frames - first, sound.frameCount() - voice.position);
   const auto channels = static_cast<std::size_t>(sound.channels);
   const float* in = sound.samples.data() + voice.position * channels;
@@ -50,10 +67,8 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t frames) {
   return voice.position == sound.frameCount();
 }
 
-void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs, bool underflowed) {
-  if (underflowed) underflows_.fetch_add(1, std::memory_order_relaxed);
-  clock_.update(nowNs, framesRendered_, underflowed);
-  discontinuities_.store(clock_.discontinuities(), std::memory_order_relaxed);
+void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
+  followTimeLine(frames, nowNs);
   takeNewVoices();
   std::fill(out, out + frames * 2, 0.0f);
   std::size_t kept = 0;
@@ -67,6 +82,7 @@ void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs, bool unde
   }
   playingCount_ = kept;
   framesRendered_ += static_cast<std::int64_t>(frames);
+  positionLeadNs_.store(nsOfFrames(framesRendered_, rate_) - nowNs, std::memory_order_release);
 }
 
 }  // namespace tickwell

@@ -5,52 +5,80 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "assets/sound/output_clock.h"
 #include "assets/sound/spsc_ring.h"
 #include "assets/sound/voice.h"
 
 namespace tickwell {
 
-// Sums the playing voices into stereo float frames and starts each on the output frame of its
-// time plus a constant latency, so the buffer size changes the latency but never the spacing
-// of the clicks.
+// Frames of `rate` in `ns` nanoseconds, rounded down, and back.
+std::int64_t framesIn(std::int64_t ns, int rate);
+std::int64_t nsOfFrames(std::int64_t frames, int rate);
+
+// Sums the playing voices into stereo float frames. Each voice starts on the frame of its time on
+// the output's time line (the frames the output has taken, as nanoseconds at its rate) plus a
+// constant latency, so the clicks are spaced exactly as their times, whatever the callbacks do.
+//
+// After every request it publishes where the output stands against the steady clock, for the
+// tick counter that counts the output's frames. When the output starts afresh (its first request
+// after a silence longer than any output holds: a new stream, a resumed one, one that ran dry) its
+// frames continue the time line from where the steady clock has carried it, instead of the count
+// of frames taken before, which no longer says anything about the device.
 class Mixer {
  public:
   static constexpr std::size_t kHandOffCapacity = 256;
   static constexpr std::size_t kMaxPlaying = 256;
+  // Longer than any output holds: after such a silence of the requests it has surely run dry.
+  static constexpr std::int64_t kGapNs = 100'000'000;
+  // A voice this far behind its frame when it reaches the callback (it waited out a silence of
+  // the output) would sound out of time: it is dropped. Less late, it starts at once.
+  static constexpr std::int64_t kStaleNs = 50'000'000;
 
-  Mixer(int rate, std::int64_t latencyNs) : latencyNs_(latencyNs), clock_(rate) {}
+  Mixer(int rate, std::int64_t latencyNs)
+      : rate_(rate), latencyFrames_(framesIn(latencyNs, rate)), staleFrames_(framesIn(kStaleNs, rate)) {}
 
   // Main thread: hands a voice to the audio callback; false when the hand-off is full.
   bool submit(Voice* voice) { return incoming_.push(voice); }
 
-  // Audio thread: fills `frames` interleaved stereo frames. `nowNs` is the steady clock read
-  // as the callback began; `underflowed` tells that the output ran dry since the last one.
-  void render(float* out, std::size_t frames, std::int64_t nowNs, bool underflowed);
+  // Audio thread: fills `frames` interleaved stereo frames, all that one request of the output
+  // asks for. `nowNs` is the steady clock read as the request came.
+  void render(float* out, std::size_t frames, std::int64_t nowNs);
+  // Audio thread: the output reports that it ran dry.
+  void countUnderflow() { underflows_.fetch_add(1, std::memory_order_relaxed); }
 
+  int rate() const { return rate_; }
+  // Audio thread (or a test driving it): the end of the frames rendered so far.
   std::int64_t framesRendered() const { return framesRendered_; }
 
-  // Readable from any thread, for the benchmarks. Voices that reached the callback after their
-  // frame had passed (the measure of whether the latency is long enough); the output's underflows; and
-  // the jumps of its position that the clock mapping recovered from.
+  // Any thread: the output's position on its time line less the steady time at which it got
+  // there, as of the latest request. Before the first, the time line is the steady clock.
+  std::int64_t positionLeadNs() const { return positionLeadNs_.load(std::memory_order_acquire); }
+  // Audio thread: no voice is sounding or waiting for its frame.
+  bool isSilent() const { return playingCount_ == 0; }
+
+  // Readable from any thread, for the benchmarks: voices that reached the callback after their
+  // frame had passed (late ones start at once, stale ones are dropped), the output's underflows,
+  // and how often it started afresh.
   std::uint64_t lateVoices() const { return lateVoices_.load(std::memory_order_relaxed); }
   std::uint64_t underflows() const { return underflows_.load(std::memory_order_relaxed); }
-  std::uint64_t discontinuities() const { return discontinuities_.load(std::memory_order_relaxed); }
+  std::uint64_t restarts() const { return restarts_.load(std::memory_order_relaxed); }
 
  private:
+  void followTimeLine(std::size_t frames, std::int64_t nowNs);
   void takeNewVoices();
-  bool placeVoice(Voice& voice, std::size_t frames);
   bool mixVoice(Voice& voice, float* out, std::size_t frames);
 
-  const std::int64_t latencyNs_;
-  OutputClock clock_;
+  const int rate_;
+  const std::int64_t latencyFrames_;
+  const std::int64_t staleFrames_;
   SpscRing<Voice*, kHandOffCapacity> incoming_;
   std::array<Voice*, kMaxPlaying> playing_{};
   std::size_t playingCount_ = 0;
   std::int64_t framesRendered_ = 0;
+  std::int64_t lastRequestNs_ = 0;
+  std::atomic<std::int64_t> positionLeadNs_{0};
   std::atomic<std::uint64_t> lateVoices_{0};
   std::atomic<std::uint64_t> underflows_{0};
-  std::atomic<std::uint64_t> discontinuities_{0};
+  std::atomic<std::uint64_t> restarts_{0};
 };
 
 }  // namespace tickwell

@@ -41,7 +41,8 @@ int renderCallback(const void*, void* output, unsigned long frames, const PaStre
   auto* out = static_cast<float*>(output);
   Mixer* mixer = static_cast<OpenAttempt*>(user)->mixer.load(std::memory_order_acquire);
   if (mixer) {
-    mixer->render(out, frames, steadyNanoseconds(), (flags & paOutputUnderflow) != 0);
+    if (flags & paOutputUnderflow) mixer->countUnderflow();
+    mixer->render(out, frames, steadyNanoseconds());
   } else {
     std::fill(out, out + frames * 2, 0.0f);
   }

@@ -6,18 +6,17 @@
 
 namespace tickwell {
 
-// 5 ms. A sound server takes frames in steps of its own (PulseAudio 480 at 48 kHz, every 10 ms);
-// a buffer that divides the step keeps every callback at the same distance from the device, so
-// the clock mapping is right from the first callbacks. With 256 their offsets formed a 10 ms sawtooth.
+// 5 ms buffers.
 inline constexpr unsigned long kOutputBufferFrames = 240;
 // What the output holds ahead of the device (PortAudio rounds it to whole buffers): enough that a
-// callback 15-20 ms late does not run it dry, little enough that with the mixer's 20 ms the click
-// follows the flash by 40 ms.
-inline constexpr double kOutputBufferSeconds = 0.020;
+// callback 40 ms late on a busy machine does not run it dry, little enough that with the mixer's
+// 20 ms the click follows the flash by 80 ms.
+inline constexpr double kOutputBufferSeconds = 0.060;
 // A sound server that never answers must not freeze start-up: past this, there is no output.
 inline constexpr std::chrono::milliseconds kOutputOpenTimeout{3000};
 
-// The system's default output through PortAudio: stereo 32-bit float at the mixer's rate.
+// The system's default output through PortAudio, where no sound server answers (plain ALSA,
+// JACK, other systems): stereo 32-bit float at the mixer's rate.
 std::unique_ptr<AudioStream> openPortAudioOutput(Mixer& mixer);
 
 }  // namespace tickwell

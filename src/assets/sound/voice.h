@@ -17,10 +17,9 @@ struct Voice {
   void requestStop() { stopRequested.store(true, std::memory_order_release); }
 
   const std::shared_ptr<const ClickSound> sound;  // keeps the samples alive while the voice exists
-  const std::int64_t requestNs;                   // steady-clock time the click belongs to
+  const std::int64_t requestNs;                   // the click's time on the output's time line
 
   // The audio callback's own.
-  bool started = false;
   std::int64_t startFrame = 0;
   std::size_t position = 0;
 

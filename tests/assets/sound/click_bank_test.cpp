@@ -31,7 +31,7 @@ class ClickBankTest : public ::testing::Test {
   void renderBuffer(std::int64_t lateNs = 0, std::size_t frames = kBuffer) {
     const std::int64_t start = bank.mixer().framesRendered();
     std::vector<float> out(frames * 2);
-    bank.mixer().render(out.data(), frames, start * 1'000'000'000 / kOutputRate + lateNs, false);
+    bank.mixer().render(out.data(), frames, start * 1'000'000'000 / kOutputRate + lateNs);
     for (std::size_t i = 0; i < frames; ++i) {
       EXPECT_EQ(out[2 * i], out[2 * i + 1]) << "mono is centred";
       left.push_back(out[2 * i]);
@@ -70,7 +70,7 @@ TEST_F(ClickBankTest, AVoiceStartsOnTheFrameOfItsRequestPlusTheLatency) {
 
 TEST_F(ClickBankTest, LateCallbacksMoveTheLatencyButNotTheClicks) {
   load(0, 50, 0.5f);
-  renderBuffer();  // one callback on time is enough to fix the clock mapping
+  renderBuffer();
   std::vector<std::int64_t> starts;
   for (int click = 0; click < 8; ++click) {
     now = (100 + 500 * click) * kMs;
@@ -109,15 +109,29 @@ TEST_F(ClickBankTest, OverlappingVoicesSumAndEachPlaysToItsEnd) {
   EXPECT_EQ(soundingFrames(), 1048u);
 }
 
-TEST_F(ClickBankTest, AVoiceAskedForTooLateStartsAtOnce) {
-  load(0, 10, 0.5f);
-  renderUntil(48000);  // a second of output
-  now = 500 * kMs;     // its place, 530 ms, has long passed
-  bank.playClick(0, now);
-  const std::int64_t nextBuffer = bank.mixer().framesRendered();
-  renderBuffer();
-  EXPECT_EQ(firstSoundingFrame(), nextBuffer);
-  EXPECT_EQ(bank.mixer().lateVoices(), 1u);
+// A voice that reaches the callback just after its frame starts at once; one that waited out a
+// silence of the output would sound out of time, and is dropped.
+TEST_F(ClickBankTest, ALateVoiceStartsAtOnceAndAStaleOneIsDropped) {
+  struct Case {
+    const char* what;
+    std::int64_t lateMs;
+    bool sounds;
+  };
+  for (const Case c : {Case{"just late", 10, true}, Case{"stale", 60, false}}) {
+    SCOPED_TRACE(c.what);
+    ClickBank fresh{testing::openDetachedOutput};
+    ASSERT_TRUE(fresh.openAudioOutput());
+    ASSERT_TRUE(fresh.loadClick(0, wav("late.wav", testing::constantWav(10, 0.5f))));
+    std::vector<float> out(48000 * 2);
+    fresh.mixer().render(out.data(), 48000, 0);  // a second of output
+    fresh.playClick(0, 1000 * kMs - ClickBank::kLatencyNs - c.lateMs * kMs);
+    fresh.mixer().render(out.data(), kBuffer, 1000 * kMs);
+    EXPECT_EQ(out[0], c.sounds ? 0.5f : 0.0f);
+    EXPECT_EQ(fresh.mixer().lateVoices(), 1u);
+    EXPECT_EQ(fresh.voiceCount(0), 1u);
+    fresh.playClick(0, 0);
+    EXPECT_EQ(fresh.voiceCount(0), 1u) << "either way the voice is finished and reclaimed";
+  }
 }
 
 TEST_F(ClickBankTest, FinishedVoicesAreReclaimedAtTheSlotsNextClick) {
@@ -142,7 +156,7 @@ TEST_F(ClickBankTest, AnHourAt250BpmKeepsOnlyTheVoicesStillSoundingOrJustFinishe
     const std::int64_t until = (now + beatNs) * kOutputRate / 1'000'000'000;
     while (bank.mixer().framesRendered() < until) {
       std::vector<float> out(4096 * 2);
-      bank.mixer().render(out.data(), 4096, bank.mixer().framesRendered() * 1'000'000'000 / kOutputRate, false);
+      bank.mixer().render(out.data(), 4096, bank.mixer().framesRendered() * 1'000'000'000 / kOutputRate);
     }
   }
   EXPECT_LE(most, 3u);

@@ -1,0 +1,25 @@
+#include "assets/sound/frame_tick_counter.h"
+
+#include <algorithm>
+
+namespace tickwell {
+
+FrameTickCounter::FrameTickCounter(const Mixer& mixer, SteadyClock steady)
+    : mixer_(mixer), steady_(steady), lastSteadyNs_(steady()), offsetNs_(-(lastSteadyNs_ + mixer.positionLeadNs())) {}
+
+TickCount FrameTickCounter::now() const {
+  const std::int64_t steadyNs = steady_();
+  const std::int64_t elapsed = std::max<std::int64_t>(steadyNs - lastSteadyNs_, 0);
+  lastSteadyNs_ = steadyNs;
+  const std::int64_t carried = countNs_ + elapsed;
+
+  const std::int64_t position = steadyNs + mixer_.positionLeadNs();
+  if (position + offsetNs_ - carried > kRealignNs) {
+    offsetNs_ = carried - position;
+    ++realignments_;
+  }
+  countNs_ = std::clamp(position + offsetNs_, countNs_, carried + elapsed / kCatchUpDivisor);
+  return static_cast<TickCount>(countNs_ / kNsPerMs);  // the count starts at zero and never goes back
+}
+
+}  // namespace tickwell

@@ -1,0 +1,261 @@
+// The beat clock on the tick counter kept by the output's frames, the ClickBank and its mixer,
+// driven through timelines of a simulated sound server: where each click is heard, in the
+// device's own frames, and what the counter reads on every pass of the loop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "assets/sound/click_bank.h"
+#include "assets/sound/frame_tick_counter.h"
+#include "assets/sound/mixer_format.h"
+#include "core/beat_clock.h"
+#include "detached_output.h"
+#include "temp_dir.h"
+#include "wav_fixtures.h"
+
+namespace tickwell {
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kFramesPerMs = kOutputRate / 1000;
+
+std::int64_t gSteadyNs = 0;
+std::int64_t fakeSteady() { return gSteadyNs; }
+
+class EveryBeatAlike final : public BeatSettingsSource {
+ public:
+  BeatSettings beatSettings() const override { return {4, false, 0}; }
+};
+
+// One timeline. The server wakes every 10 ms (plus `jitterMs`, a pattern that does not line up
+// with the beats) and asks for what its queue of `queueMs` lacks; the client answers after
+// `clientDelayMs`. Times are in ms from the start of the run.
+struct Timeline {
+  const char* what;
+  int bpm = 120;
+  double seconds = 30;
+  double passMs = 0.1;                      // one pass of the loop
+  double startMs = 1000;                    // Start pressed
+  double streamStartMs = 0;                 // the stream's first request
+  bool pairs = false;                       // each request answered in two halves, a moment apart
+  bool skipsLateFrames = true;              // an underrun skips what comes late, or inserts silence
+  double ppm = 0;                           // the device's drift against the steady clock
+  std::function<double(double)> jitterMs = [](double) { return 0.0; };
+  std::function<double(double)> clientDelayMs = [](double) { return 0.0; };
+  double queueGrowsAtMs = -1;               // the server's queue grows by 256 frames
+  double clientStallMs = -1, clientStallLengthMs = 0;    // the output's thread stops
+  double programStallMs = -1, programStallLengthMs = 0;  // the whole program stops
+  double serverGoneMs = -1, serverBackMs = -1;           // the server goes away (and comes back: a new stream)
+  std::size_t unusualIntervals = 0;         // at most: intervals across a gap the row makes, longer than a beat
+};
+
+struct Heard {
+  std::vector<std::int64_t> deviceFrames;  // where each click was heard
+  std::uint64_t lateVoices = 0;
+  std::int64_t countNsAtEnd = 0;
+  int beats = 0;
+};
+
+class Simulation {
+ public:
+  explicit Simulation(const Timeline& t) : t_(t) {
+    EXPECT_TRUE(bank_.openAudioOutput());
+    EXPECT_TRUE(bank_.loadClick(0, dir_.write("c.wav", testing::constantWav(10, 0.5f))));
+    EXPECT_TRUE(bank_.loadClick(kNormalSoundOffset, dir_.write("n.wav", testing::constantWav(10, 0.5f))));
+    clock_.setTempo(t.bpm);
+  }
+
+  Heard run() {
+    std::int64_t previousCount = 0, previousSteady = 0, movedAtNs = 0;
+    for (double ms = 0; ms < t_.seconds * 1000; ms += t_.passMs) {
+      gSteadyNs = static_cast<std::int64_t>(std::llround(ms * kMs));
+      serve(ms);
+      if (inside(ms, t_.programStallMs, t_.programStallLengthMs)) continue;
+      if (!clock_.isRunning() && ms >= t_.startMs) clock_.start(ticks_.now());
+      ticks_.now();  // as a running clock reads it on every pass
+      const BeatPass pass = clock_.pass(settings_);
+      if (pass.click) {
+        ++heard_.beats;
+        bank_.playClick(*pass.click, ticks_.nsOfTick(clock_.lastBeatTick()));
+      }
+      const std::int64_t count = ticks_.countNs(), elapsed = gSteadyNs - previousSteady;
+      EXPECT_GE(count, previousCount) << "the count went back at " << ms << " ms";
+      EXPECT_LE(count - previousCount, elapsed + elapsed / FrameTickCounter::kCatchUpDivisor + 1)
+          << "the count leapt at " << ms << " ms";
+      if (count > previousCount) movedAtNs = gSteadyNs;
+      EXPECT_LE(gSteadyNs - movedAtNs, Mixer::kGapNs) << "the count stood still at " << ms << " ms: no flash";
+      previousCount = count;
+      previousSteady = gSteadyNs;
+    }
+    heard_.lateVoices = bank_.mixer().lateVoices();
+    heard_.countNsAtEnd = ticks_.countNs();
+    return heard_;
+  }
+
+ private:
+  static bool inside(double ms, double from, double length) { return from >= 0 && ms >= from && ms < from + length; }
+
+  double deviceRate() const { return kOutputRate * (1 + t_.ppm * 1e-6) / 1000.0; }  // frames per ms
+
+  // The device plays on from the stream's start. The stream's read index moves with it and skips
+  // what was not written in time, or waits at the end of what was written while the device plays
+  // silence. A click is heard on the device's frame, counted from the run's start.
+  void play(double ms) {
+    const double due = (ms - streamStartedMs_) * deviceRate() - read_ - silence_;
+    const double readBefore = read_, silenceBefore = silence_;
+    const double moved = t_.skipsLateFrames ? due : std::clamp(written_ - read_, 0.0, due);
+    read_ += moved;
+    silence_ += due - moved;
+    for (const std::int64_t frame : pending_) {
+      if (static_cast<double>(frame) < read_ && static_cast<double>(frame) >= readBefore) {
+        heard_.deviceFrames.push_back(streamStartFrame_ + frame + std::llround(silenceBefore));
+      }
+    }
+    std::erase_if(pending_, [&](std::int64_t frame) { return static_cast<double>(frame) < read_; });
+  }
+
+  void serve(double ms) {
+    if (t_.serverGoneMs >= 0 && ms >= t_.serverGoneMs && (t_.serverBackMs < 0 || ms < t_.serverBackMs)) return;
+    if (ms < t_.streamStartMs) return;
+    if (!streaming_ || (t_.serverBackMs >= 0 && ms >= t_.serverBackMs && streamStartedMs_ < t_.serverBackMs)) {
+      newStream(ms);
+    }
+    play(ms);
+    if (ms >= nextWakeMs_) {
+      nextWakeMs_ += 10;
+      answerAtMs_ = std::min(answerAtMs_, ms + t_.clientDelayMs(ms) + t_.jitterMs(ms));
+    }
+    if (ms < answerAtMs_ || inside(ms, t_.clientStallMs, t_.clientStallLengthMs) ||
+        inside(ms, t_.programStallMs, t_.programStallLengthMs)) {
+      return;
+    }
+    answerAtMs_ = 1e300;
+    const double queue = 60.0 * kFramesPerMs + (t_.queueGrowsAtMs >= 0 && ms >= t_.queueGrowsAtMs ? 256 : 0);
+    const auto missing = static_cast<std::int64_t>(queue - (written_ - read_));
+    if (missing < 10 * kFramesPerMs) return;
+    if (t_.pairs) {
+      render(missing / 2);
+      gSteadyNs += 100'000;  // the second half a moment later
+      render(missing - missing / 2);
+      gSteadyNs -= 100'000;
+    } else {
+      render(missing);
+    }
+  }
+
+  void newStream(double ms) {
+    streaming_ = true;
+    streamStartedMs_ = ms;
+    streamStartFrame_ = std::llround(ms * deviceRate());
+    read_ = written_ = silence_ = 0;
+    pending_.clear();
+    nextWakeMs_ = ms;
+    answerAtMs_ = ms;
+  }
+
+  // One answer of the client: the mixer renders `frames`, written at the stream's write index.
+  // A click written where the read index has passed is never heard.
+  void render(std::int64_t frames) {
+    std::vector<float> out(static_cast<std::size_t>(frames) * 2);
+    bank_.mixer().render(out.data(), static_cast<std::size_t>(frames), gSteadyNs);
+    const auto first = static_cast<std::int64_t>(written_);
+    for (std::int64_t i = 0; i < frames; ++i) {
+      const bool sounding = out[static_cast<std::size_t>(2 * i)] != 0.0f;
+      if (sounding && !lastSounding_ && static_cast<double>(first + i) >= read_) pending_.push_back(first + i);
+      lastSounding_ = sounding;
+    }
+    written_ += static_cast<double>(frames);
+  }
+
+  const Timeline& t_;
+  const bool clockReset_ = (gSteadyNs = 0, true);  // before the counter reads the clock
+  testing::TempDir dir_;
+  ClickBank bank_{testing::openDetachedOutput};
+  const FrameTickCounter ticks_{bank_.mixer(), fakeSteady};
+  BeatClock clock_{ticks_};
+  EveryBeatAlike settings_;
+  Heard heard_;
+  bool streaming_ = false;
+  double streamStartedMs_ = 0;
+  std::int64_t streamStartFrame_ = 0;
+  double read_ = 0, written_ = 0, silence_ = 0;
+  double nextWakeMs_ = 0, answerAtMs_ = 0;
+  bool lastSounding_ = false;
+  std::vector<std::int64_t> pending_;  // stream frames of clicks written, not yet played
+};
+
+double patterned(double ms, double most) { return std::fmod(ms * 7.3, most + 1.0) > most ? most : std::fmod(ms * 7.3, most + 1.0); }
+
+TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
+  const Timeline timelines[] = {
+      {.what = "steady requests with 0-4 ms of jitter", .jitterMs = [](double ms) { return patterned(ms, 4); }},
+      {.what = "requests answered in pairs", .pairs = true},
+      {.what = "the stream starts with the first click (corked until then)", .streamStartMs = 1003},
+      {.what = "the server's queue grows by 256 frames", .queueGrowsAtMs = 12000},
+      {.what = "the client late by 90 ms once: the server skips what comes late",
+       .clientDelayMs = [](double ms) { return ms > 10'000 && ms < 10'010 ? 90.0 : 0.0; },
+       .unusualIntervals = 1},
+      {.what = "the client late by 90 ms once: the server inserts silence",
+       .skipsLateFrames = false,
+       .clientDelayMs = [](double ms) { return ms > 10'000 && ms < 10'010 ? 90.0 : 0.0; },
+       .unusualIntervals = 1},
+      {.what = "the output's thread stops for 300 ms", .clientStallMs = 10'123, .clientStallLengthMs = 300, .unusualIntervals = 1},
+      {.what = "the whole program stops for 300 ms at 250 BPM",
+       .bpm = 250,
+       .programStallMs = 10'123,
+       .programStallLengthMs = 300,
+       .unusualIntervals = 1},
+      {.what = "the server goes away for 2 s and comes back with a new stream",
+       .serverGoneMs = 10'000,
+       .serverBackMs = 12'000,
+       .unusualIntervals = 1},
+      {.what = "a device 300 ppm fast, for an hour", .seconds = 3600, .passMs = 0.5, .ppm = 300},
+      {.what = "a device 300 ppm slow, for an hour", .seconds = 3600, .passMs = 0.5, .ppm = -300},
+  };
+  for (const Timeline& timeline : timelines) {
+    SCOPED_TRACE(timeline.what);
+    const Heard heard = Simulation(timeline).run();
+    const std::int64_t beat = 60000 / timeline.bpm * kFramesPerMs;
+    ASSERT_GE(heard.deviceFrames.size(), 10u);
+    std::size_t exact = 0, wholeMsLate = 0, unusual = 0;
+    for (std::size_t i = 1; i < heard.deviceFrames.size(); ++i) {
+      const std::int64_t interval = heard.deviceFrames[i] - heard.deviceFrames[i - 1];
+      if (interval == beat) {
+        ++exact;
+      } else if (interval > beat && interval < beat + 10 * kFramesPerMs && interval % kFramesPerMs == 0) {
+        ++wholeMsLate;
+      } else {
+        EXPECT_GT(interval, beat) << "interval " << i << " is short: " << interval << " frames";
+        ++unusual;
+      }
+    }
+    EXPECT_LE(unusual, timeline.unusualIntervals);
+    EXPECT_EQ(wholeMsLate, 0u) << "the loop passes every " << timeline.passMs << " ms: no beat is noticed late";
+    EXPECT_EQ(exact + wholeMsLate + unusual, heard.deviceFrames.size() - 1);
+    if (timeline.unusualIntervals == 0) {
+      EXPECT_EQ(heard.lateVoices, 0u);
+      EXPECT_GE(static_cast<int>(heard.deviceFrames.size()), heard.beats - 1) << "every beat heard but one still queued";
+    }
+  }
+}
+
+// With no output, or one whose requests stop for good, the count runs on with the steady clock,
+// so the speaker keeps flashing.
+TEST(FrameTimingTest, WithoutRequestsTheCountRunsOnTheSteadyClock) {
+  const Timeline timelines[] = {
+      {.what = "no output at all", .seconds = 20, .serverGoneMs = 0},
+      {.what = "the server goes away for good", .seconds = 20, .serverGoneMs = 10'000},
+  };
+  for (const Timeline& timeline : timelines) {
+    SCOPED_TRACE(timeline.what);
+    const Heard heard = Simulation(timeline).run();
+    EXPECT_NEAR(static_cast<double>(heard.countNsAtEnd), 20'000.0 * kMs, 100.0 * kMs);
+    EXPECT_NEAR(heard.beats, 38, 1) << "a beat every 500 ms from the first second";
+  }
+}
+
+}  // namespace
+}  // namespace tickwell
