@@ -123,7 +123,7 @@ TEST_F(ClickBankTest, ALateVoiceStartsAtOnceAndAStaleOneIsDropped) {
     ASSERT_TRUE(fresh.openAudioOutput());
     ASSERT_TRUE(fresh.loadClick(0, wav("late.wav", testing::constantWav(10, 0.5f))));
     std::vector<float> out(48000 * 2);
-    fresh.mixer().render(out.data(), 48000, 0);  // a second of output
+    fresh.mixer().render(out.data(), 48000, 990 * kMs);  // a second of output
     fresh.playClick(0, 1000 * kMs - ClickBank::kLatencyNs - c.lateMs * kMs);
     fresh.mixer().render(out.data(), kBuffer, 1000 * kMs);
     EXPECT_EQ(out[0], c.sounds ? 0.5f : 0.0f);
