@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "assets/regular_file.h"
-#include "assets/sound/output_clock.h"
 #include "assets/sound/wav_reader.h"
 #include "click_onsets.h"
-#include "pulse_server.h"
+#include "indicator_probe.h"
+#include "sound_server.h"
 #include "temp_dir.h"
 #include "x_session.h"
 
@@ -26,11 +26,17 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ChildProcess;
+using Kind = testing::SoundServer::Kind;
+using Options = testing::SoundServer::Options;
 
 // Points of the client area: the controls' centres.
 constexpr int kStartX = 250, kStartY = 259;
 constexpr int kPlusTenX = 250, kPlusTenY = 92;
 constexpr int kAccentX = 25, kAccentY = 155;
+
+// A quantum of PipeWire's graph (256 frames at 48 kHz): with no sound card the graph is driven by
+// a timer and now and then drops or inserts one in a stream.
+constexpr double kQuantumMs = 256 * 1000.0 / 48000;
 
 float filePeak(const char* file) {
   const auto bytes = readRegularFile(std::string(TICKWELL_SOURCE_DIR) + "/data/" + file, 1 << 20);
@@ -40,7 +46,6 @@ float filePeak(const char* file) {
   return peak;
 }
 
-// For a failure's message: every interval of the take.
 std::string listed(const std::vector<double>& intervals) {
   std::ostringstream out;
   out << "intervals (ms):";
@@ -53,109 +58,157 @@ double medianOf(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// A beat is on the clock's grid when its interval is the tempo's within 2 ms (compared with the
-// take's median, since the sink's sample clock runs a little off the steady clock), or longer by
-// whole milliseconds: a beat the loop noticed a tick late, which the clock's rule never makes up.
-// Most intervals are exact to a sample; while the mapping from the steady clock to the output
-// glides to a settled offset, an interval moves by up to 0.2 % of itself.
-constexpr double kGlide = 1.0 / OutputClock::kGlideDivisor;
+// Each click sounds on the frame of its tick, so an interval is the beat's to the sample
+// (compared with the take's median, since the sink's clock runs a little off the steady clock), or
+// longer by whole milliseconds: a beat the loop noticed a tick late, which the clock never makes up.
+// A shorter one is always a misplaced click. Through PipeWire an interval may also be off by one
+// quantum of its graph: that is the server's.
+struct Judgement {
+  std::size_t exact = 0, wholeMsLate = 0, quantum = 0;
+  std::vector<std::size_t> misplaced;
+};
 
-bool onTheGrid(double intervalMs, double medianMs) {
-  const double off = intervalMs - medianMs;
-  const double wholeWithin = 0.25 + kGlide * medianMs;
-  return std::abs(off) <= 2.0 || (off > 0 && off < 10 && std::abs(off - std::round(off)) <= wholeWithin);
-}
-
-// Exact to 0.1 ms: on the grid, or a whole number of milliseconds late.
-bool exactlyPlaced(double intervalMs, double medianMs) {
-  const double off = intervalMs - medianMs;
-  return off > -0.1 && std::abs(off - std::round(off)) <= 0.1;
+Judgement judge(const std::vector<double>& intervals, double median, bool pipeWire) {
+  constexpr double kSample = 0.05;
+  const auto wholeMsLate = [](double off) { return off > 0.5 && std::abs(off - std::round(off)) <= kSample; };
+  Judgement j;
+  for (std::size_t i = 0; i < intervals.size(); ++i) {
+    const double off = intervals[i] - median;
+    if (std::abs(off) <= kSample) {
+      ++j.exact;
+    } else if (wholeMsLate(off) && off < 10) {
+      ++j.wholeMsLate;
+    } else if (pipeWire && (std::abs(std::abs(off) - kQuantumMs) <= kSample || wholeMsLate(off - kQuantumMs) ||
+                            wholeMsLate(off + kQuantumMs))) {
+      ++j.quantum;
+    } else {
+      j.misplaced.push_back(i);
+    }
+  }
+  return j;
 }
 
 // The real program under Xvfb with a private sound server, driven by real clicks and recorded
 // from the null sink.
-class AudioE2eTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(pulse.ready()) << "the private PulseAudio daemon did not start";
-    launch();
-  }
+class AudioE2e {
+ public:
+  explicit AudioE2e(Options options) : server(folder.path() / "server", options) {}
 
-  // Starts recording and the program, and waits for its window.
-  void launch() {
-    pulse.startRecording(take);
+  // Starts the program, recording from before it starts unless told not to (a recording keeps
+  // the sink awake).
+  void launch(bool record = true) {
+    if (record) startRecording();
     program = std::make_unique<ChildProcess>(std::vector<std::string>{TICKWELL_BINARY}, TICKWELL_SOURCE_DIR,
-                                             std::vector<std::string>{x.displayVariable(), pulse.serverVariable()},
+                                             std::vector<std::string>{x.displayVariable(), server.serverVariable()},
                                              stderrPath);
     window = x.waitForWindow("Tickwell V1.0", 20s);
-    ASSERT_TRUE(window);
-  }
-
-  // A click cut in two by a dropout of the machine (the audio thread or the sound server held off
-  // for longer than the output holds) is heard as two onsets less than half a beat apart. Such a
-  // take tells of the machine, not the program: `play` is run once more with the program started
-  // afresh, and that take is judged. (A program that doubles its clicks fails the second as well.)
-  // The first `unjudged` intervals are left out, as the test leaves them out.
-  std::vector<testing::Onset> takeWithoutCutClicks(const std::function<std::vector<testing::Onset>()>& play,
-                                                   std::size_t unjudged = 0) {
-    const auto onsets = play();
-    const auto intervals = intervalsMs(onsets);
-    if (intervals.size() <= unjudged) return onsets;
-    const double median = medianOf(intervals);
-    const auto judged = intervals.begin() + static_cast<std::ptrdiff_t>(unjudged);
-    if (std::none_of(judged, intervals.end(), [&](double v) { return v < median / 2; })) return onsets;
-    std::cout << "a click cut in two, taken again; " << listed(intervals) << '\n';
-    launch();
-    if (HasFatalFailure()) return {};
-    return play();
   }
 
   void click(int px, int py) {
     x.click(*window, px, py);
     std::this_thread::sleep_for(50ms);
   }
+  void setTempo(int bpm) {
+    for (int tempo = 120; tempo < bpm; tempo += 10) click(kPlusTenX, kPlusTenY);
+  }
 
-  // Presses Start, lets the metronome run (after `meanwhile`), presses Stop, closes the program,
-  // checks that it ended quietly, and returns the clicks heard.
+  // Closes the program and checks that it ended quietly.
+  void close() {
+    x.sendCloseRequest(*window);
+    EXPECT_EQ(program->waitForExit(10s), 0);
+    EXPECT_EQ(testing::readText(stderrPath), "") << "the program writes nothing";
+  }
+
+  // The clicks recorded in `take`.
+  std::vector<testing::Onset> onsetsIn(const std::string& take) {
+    const auto bytes = readRegularFile(take, 64 << 20);
+    const auto recording = bytes ? readWav(*bytes) : std::nullopt;
+    EXPECT_TRUE(recording && recording->sampleRate == server.rate()) << "no recording";
+    if (!recording) return {};
+    return testing::findOnsets(recording->samples, 0.05f, static_cast<std::size_t>(server.rate() / 50));
+  }
+
+  std::vector<double> intervalsMs(const std::vector<testing::Onset>& onsets) const {
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < onsets.size(); ++i) {
+      intervals.push_back(static_cast<double>(onsets[i].frame - onsets[i - 1].frame) * 1000.0 / server.rate());
+    }
+    return intervals;
+  }
+
+  // Returns once the recorder takes in sound: a recorder of an idle sink begins late.
+  void startRecording() {
+    server.startRecording(take);
+    recording = true;
+    for (int i = 0; i < 500 && !(std::filesystem::exists(take) && std::filesystem::file_size(take) > 8192); ++i) {
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+
+  // Presses Start, lets the metronome run (after `meanwhile`), presses Stop and returns the
+  // clicks recorded.
   std::vector<testing::Onset> playAndListen(std::chrono::milliseconds running, const std::function<void()>& meanwhile = {}) {
+    if (!recording) startRecording();
     click(kStartX, kStartY);
     if (meanwhile) meanwhile();
     std::this_thread::sleep_for(running);
     click(kStartX, kStartY);
     std::this_thread::sleep_for(1500ms);  // the last click rings out
-    x.sendCloseRequest(*window);
-    EXPECT_EQ(program->waitForExit(10s), 0);
-    EXPECT_EQ(testing::readText(stderrPath), "") << "the program writes nothing";
-    pulse.stopRecording();
-    const auto bytes = readRegularFile(take, 64 << 20);
-    const auto recording = bytes ? readWav(*bytes) : std::nullopt;
-    EXPECT_TRUE(recording && recording->sampleRate == testing::PulseServer::kRate) << "no recording";
-    if (!recording) return {};
-    return testing::findOnsets(recording->samples, 0.05f, testing::PulseServer::kRate / 50);
+    server.stopRecording();
+    recording = false;
+    return onsetsIn(take);
   }
 
-  static std::vector<double> intervalsMs(const std::vector<testing::Onset>& onsets) {
-    std::vector<double> intervals;
-    for (std::size_t i = 1; i < onsets.size(); ++i) {
-      intervals.push_back((onsets[i].frame - onsets[i - 1].frame) * 1000.0 / testing::PulseServer::kRate);
-    }
-    return intervals;
+  // Every interval judged is on the grid, and at least 95 % exactly the beat's.
+  void expectOnTheGrid(const std::vector<double>& intervals, double median) {
+    const Judgement j = judge(intervals, median, server.name() == std::string("PipeWire"));
+    for (const std::size_t i : j.misplaced) ADD_FAILURE() << "interval " << i << " is off the grid: " << intervals[i] << " ms";
+    EXPECT_GE(j.exact * 100, intervals.size() * 95) << j.exact << " exact of " << intervals.size();
+    std::cout << server.name() << ": " << j.exact << " exact, " << j.wholeMsLate << " whole ms late, " << j.quantum
+              << " off by a quantum, of " << intervals.size() << '\n';
+    if (::testing::Test::HasFailure()) std::cout << listed(intervals) << '\n';
   }
 
   testing::TempDir folder;
-  testing::PulseServer pulse{folder.path()};
+  testing::SoundServer server;
   testing::XSession x;
   const std::string take = (folder.path() / "take.wav").string();
+  bool recording = false;
   const std::string stderrPath = (folder.path() / "stderr.txt").string();
   std::unique_ptr<ChildProcess> program;
   std::optional<Window> window;
 };
 
-TEST_F(AudioE2eTest, EveryBeatIsHeardWithTheAccentOnBeatOne) {
-  const auto onsets = takeWithoutCutClicks([&] {
-    std::this_thread::sleep_for(5s);  // a new stream on the null sink starts playing up to seconds late
-    return playAndListen(10s);
-  });
+struct ServerCase {
+  const char* name;
+  Options options;
+};
+
+std::string nameOf(const ::testing::TestParamInfo<ServerCase>& info) { return info.param.name; }
+void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
+
+const ServerCase kPulseAudioBusy{"PulseAudioBusy", {Kind::PulseAudio, true, false}};
+const ServerCase kPulseAudioAlone{"PulseAudioAlone", {Kind::PulseAudio, false, false}};
+const ServerCase kPipeWireAlone{"PipeWireAlone", {Kind::PipeWire, false, false}};
+
+class AudioE2eTest : public ::testing::TestWithParam<ServerCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(e2e.server.ready()) << e2e.server.name() << " did not start";
+    e2e.launch();
+    ASSERT_TRUE(e2e.window);
+  }
+
+  AudioE2e e2e{GetParam().options};
+};
+
+TEST(AudioE2eAccentTest, EveryBeatIsHeardWithTheAccentOnBeatOne) {
+  AudioE2e e2e(kPulseAudioBusy.options);
+  ASSERT_TRUE(e2e.server.ready());
+  e2e.launch();
+  ASSERT_TRUE(e2e.window);
+  const auto onsets = e2e.playAndListen(10s);
+  e2e.close();
 
   ASSERT_GE(onsets.size(), 19u) << "ten seconds at 120 beats a minute";
   EXPECT_LE(onsets.size(), 22u);
@@ -167,74 +220,165 @@ TEST_F(AudioE2eTest, EveryBeatIsHeardWithTheAccentOnBeatOne) {
   }
 }
 
-// Started soon after the window appears, before the output has settled: once the output plays,
-// every click is on the clock's grid, with no run of displaced clicks while the mapping from the
-// steady clock to the output settles. (Clicks asked for before the stream played at all sound
-// together as it begins, and for its first second the null sink's own timing wanders by up to
-// 3 ms: the first two intervals are not counted.)
-TEST_F(AudioE2eTest, ClicksAreOnTheClocksGridAsSoonAsTheOutputPlays) {
-  constexpr std::size_t kUnjudged = 2;
-  const auto intervals = intervalsMs(takeWithoutCutClicks([&] {
-    click(kAccentX, kAccentY);  // one sound for every beat, so every onset is found alike
-    std::this_thread::sleep_for(500ms);
-    return playAndListen(10s);
-  }, kUnjudged));
+// Start pressed half a second after the window appears: every interval on the grid, from the first.
+TEST_P(AudioE2eTest, ClicksAreOnTheGridFromTheFirst) {
+  e2e.click(kAccentX, kAccentY);  // one sound for every beat, so every onset is found alike
+  std::this_thread::sleep_for(500ms);
+  const auto intervals = e2e.intervalsMs(e2e.playAndListen(10s));
+  e2e.close();
 
-  ASSERT_GE(intervals.size(), 15u);
+  ASSERT_GE(intervals.size(), 18u);
   const double median = medianOf(intervals);
   EXPECT_NEAR(median, 500.0, 0.5);
-  std::size_t exact = 0;
-  for (std::size_t i = kUnjudged; i < intervals.size(); ++i) {
-    EXPECT_TRUE(onTheGrid(intervals[i], median)) << "interval " << i << ": " << intervals[i] << " ms";
-    if (exactlyPlaced(intervals[i], median)) ++exact;
-  }
-  // Half, not more: while the mapping glides to where the new stream's offset settles (seen over up
-  // to eight seconds after a start, 3 ms in all), each interval moves by a fraction of a millisecond.
-  // A placement that followed the callbacks' own jitter would leave almost none exact.
-  EXPECT_GE(exact * 2, intervals.size() - kUnjudged) << "half the intervals exactly placed";
-  if (HasFailure()) std::cout << listed(intervals) << '\n';
+  e2e.expectOnTheGrid(intervals, median);
 }
 
 // At 250 beats a minute the whole program frozen for 0.3 s, as a swapping machine freezes it:
-// one long interval (the clock plays no missed beat), then every beat back on the grid, with no
-// doubled or missing click. (The click right after the thaw falls into the output's refill burst,
-// placed before the mapping has settled: it may move by up to 5 ms, so the interval after the
-// stall is only held to no doubled or missing click.)
-TEST_F(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
-  const auto intervals = intervalsMs(takeWithoutCutClicks([&] {
-    click(kAccentX, kAccentY);
-    for (int i = 0; i < 13; ++i) click(kPlusTenX, kPlusTenY);  // 120 to 250
-    std::this_thread::sleep_for(2s);
-    return playAndListen(3s, [&] {
-      std::this_thread::sleep_for(3s);
-      program->signal(SIGSTOP);
-      std::this_thread::sleep_for(300ms);
-      program->signal(SIGCONT);
-    });
+// one long interval (the clock plays no missed beat), then every interval on the grid again.
+TEST_P(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
+  e2e.click(kAccentX, kAccentY);
+  e2e.setTempo(250);
+  std::this_thread::sleep_for(500ms);
+  auto intervals = e2e.intervalsMs(e2e.playAndListen(3s, [&] {
+    std::this_thread::sleep_for(3s);
+    e2e.program->signal(SIGSTOP);
+    std::this_thread::sleep_for(300ms);
+    e2e.program->signal(SIGCONT);
   }));
+  e2e.close();
 
   ASSERT_GE(intervals.size(), 20u);
   const double median = medianOf(intervals);
   EXPECT_NEAR(median, 240.0, 0.5);
   const auto stall = std::find_if(intervals.begin(), intervals.end(), [&](double v) { return v > median + 100; });
   ASSERT_NE(stall, intervals.end()) << "the stall shows as one long interval";
-  EXPECT_LT(*stall, median + 400) << "one beat's wait, not a missing click";
-  ASSERT_GE(intervals.end() - stall, 10);
-  EXPECT_NEAR(stall[1], median, 10.0);
-  for (auto it = stall + 2; it != intervals.end(); ++it) {
-    EXPECT_TRUE(onTheGrid(*it, median)) << "interval " << it - intervals.begin() << " after the stall: " << *it << " ms";
+  EXPECT_LT(*stall, 2 * median + 300) << "one beat's wait and the stall, not a missing click";
+  std::cout << "the stall's interval: " << *stall << " ms\n";
+  intervals.erase(stall);
+  e2e.expectOnTheGrid(intervals, median);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AudioE2eTest, ::testing::Values(kPulseAudioAlone, kPulseAudioBusy, kPipeWireAlone), nameOf);
+
+// What a volume mixer shows: one stream, by the application's name and icon, that lives as long
+// as the program, stopped and clicking.
+class AudioStreamE2eTest : public ::testing::TestWithParam<ServerCase> {
+ protected:
+  AudioE2e e2e{GetParam().options};
+};
+
+TEST_P(AudioStreamE2eTest, OneStreamNamedForTheProgramForTheWholeRun) {
+  ASSERT_TRUE(e2e.server.ready());
+  const std::string events = (e2e.folder.path() / "events.txt").string();
+  const ChildProcess subscriber({"sh", "-c", "exec timeout 60 stdbuf -oL pactl subscribe > " + events}, e2e.folder.path().string(),
+                                {e2e.server.serverVariable()});
+  std::this_thread::sleep_for(500ms);
+  e2e.launch(false);
+  ASSERT_TRUE(e2e.window);
+  std::this_thread::sleep_for(8s);
+  e2e.click(kStartX, kStartY);
+  std::this_thread::sleep_for(2s);
+  const std::string inputs = e2e.server.pactl("list sink-inputs");
+  std::this_thread::sleep_for(8s);
+  e2e.click(kStartX, kStartY);
+  std::this_thread::sleep_for(2s);
+  const std::string whileRunning = testing::readText(events);
+  e2e.close();
+
+  for (const char* property : {"application.name = \"Tickwell\"", "application.icon_name = \"example.tickwell.Tickwell\"",
+                               "application.id = \"example.tickwell.Tickwell\"", "media.role = \"production\"",
+                               "media.name = \"Metronome clicks\""}) {
+    EXPECT_NE(inputs.find(property), std::string::npos) << property << " in\n" << inputs;
   }
-  std::cout << "the stall's interval: " << *stall << " ms, the next: " << stall[1] << " ms\n";
-  if (HasFailure()) std::cout << listed(intervals) << '\n';
+  const auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = whileRunning.find(what); at != std::string::npos; at = whileRunning.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("'new' on sink-input"), 1u) << whileRunning;
+  EXPECT_EQ(count("'remove' on sink-input"), 0u) << whileRunning;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AudioStreamE2eTest, ::testing::Values(kPulseAudioAlone, kPipeWireAlone), nameOf);
+
+// The server killed and started again while the metronome clicks, as a crash or an update does:
+// the speaker flashes on throughout, and the clicks come back on their own within 1.5 s of the
+// server's return, on the grid.
+class AudioRestartE2eTest : public AudioE2eTest {};
+
+TEST_P(AudioRestartE2eTest, ClicksComeBackWhenTheServerRestarts) {
+  e2e.click(kAccentX, kAccentY);
+  e2e.click(kStartX, kStartY);
+  std::this_thread::sleep_for(3s);
+
+  // Watch the speaker from another thread while the server goes and comes back.
+  std::atomic<bool> watching{true};
+  std::vector<std::pair<std::chrono::steady_clock::time_point, bool>> shown;
+  std::thread watcher([&] {
+    testing::XSession& x = e2e.x;
+    while (watching) {
+      shown.emplace_back(std::chrono::steady_clock::now(), testing::speakerOnShown(x, *e2e.window));
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(e2e.server.restart()) << e2e.server.name() << " did not come back";
+  const std::string take = (e2e.folder.path() / "after.wav").string();
+  e2e.server.startRecording(take);
+  std::this_thread::sleep_for(8s);
+  watching = false;
+  watcher.join();
+  e2e.click(kStartX, kStartY);
+  std::this_thread::sleep_for(1500ms);
+  e2e.server.stopRecording();
+  e2e.close();
+
+  std::chrono::milliseconds longestUnchanged{0};
+  for (std::size_t i = 1, since = 0; i < shown.size(); ++i) {
+    if (shown[i].second != shown[since].second) since = i;
+    longestUnchanged = std::max(longestUnchanged, std::chrono::duration_cast<std::chrono::milliseconds>(shown[i].first - shown[since].first));
+  }
+  EXPECT_LT(longestUnchanged, 450ms) << "the speaker flashes on every beat throughout";
+
+  const auto onsets = e2e.onsetsIn(take);
+  ASSERT_GE(onsets.size(), 12u) << "clicks heard again";
+  EXPECT_LT(static_cast<double>(onsets[0].frame) / e2e.server.rate(), 1.5) << "within 1.5 s of the server's return";
+  const auto intervals = e2e.intervalsMs(onsets);
+  e2e.expectOnTheGrid(intervals, medianOf(intervals));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AudioRestartE2eTest, ::testing::Values(kPulseAudioAlone, kPipeWireAlone), nameOf);
+
+// While stopped the stream holds the sound card no longer than a desktop's idle timeout, so it
+// can sleep; the first click after Start still comes at once, and on the grid with the others.
+TEST(AudioSuspendE2eTest, TheSinkSleepsWhileStoppedAndTheFirstClickIsOnTime) {
+  AudioE2e e2e({Kind::PulseAudio, false, true});
+  ASSERT_TRUE(e2e.server.ready());
+  e2e.launch(false);
+  ASSERT_TRUE(e2e.window);
+  e2e.click(kAccentX, kAccentY);
+  const auto sinkState = [&] {
+    const std::string sinks = e2e.server.pactl("list sinks short");
+    return sinks.find("SUSPENDED") != std::string::npos ? "suspended" : "awake";
+  };
+  std::this_thread::sleep_for(3s);
+  EXPECT_STREQ(sinkState(), "suspended") << "stopped after start-up";
+  const auto intervals = e2e.intervalsMs(e2e.playAndListen(5s));
+  std::this_thread::sleep_for(5s);
+  EXPECT_STREQ(sinkState(), "suspended") << "stopped again";
+  e2e.close();
+
+  ASSERT_GE(intervals.size(), 8u);
+  e2e.expectOnTheGrid(intervals, medianOf(intervals));
 }
 
 TEST(AudioE2eHungServerTest, AHungSoundServerDoesNotFreezeStartUp) {
   testing::TempDir folder;
-  testing::PulseServer pulse(folder.path());
-  ASSERT_TRUE(pulse.ready());
-  pulse.freeze();
+  testing::SoundServer server(folder.path());
+  ASSERT_TRUE(server.ready());
+  server.freeze();
   testing::XSession x;
-  ChildProcess program({TICKWELL_BINARY}, TICKWELL_SOURCE_DIR, {x.displayVariable(), pulse.serverVariable()},
+  ChildProcess program({TICKWELL_BINARY}, TICKWELL_SOURCE_DIR, {x.displayVariable(), server.serverVariable()},
                        (folder.path() / "stderr.txt").string());
   const auto window = x.waitForWindow("Tickwell V1.0", 20s);
   ASSERT_TRUE(window) << "start-up waited for the sound server";
@@ -242,6 +386,7 @@ TEST(AudioE2eHungServerTest, AHungSoundServerDoesNotFreezeStartUp) {
   std::this_thread::sleep_for(500ms);
   x.sendCloseRequest(*window);
   EXPECT_EQ(program.waitForExit(10s), 0);
+  EXPECT_EQ(testing::readText((folder.path() / "stderr.txt").string()), "");
 }
 
 }  // namespace

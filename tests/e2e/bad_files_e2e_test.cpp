@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "pulse_server.h"
+#include "sound_server.h"
 #include "temp_dir.h"
 #include "x_session.h"
 
@@ -62,7 +62,7 @@ class BadFileE2eTest : public ::testing::TestWithParam<BadFileCase> {
  protected:
   static void SetUpTestSuite() {
     serverFolder = new testing::TempDir;
-    pulse = new testing::PulseServer(serverFolder->path());
+    pulse = new testing::SoundServer(serverFolder->path());
   }
   static void TearDownTestSuite() {
     delete pulse;
@@ -70,7 +70,7 @@ class BadFileE2eTest : public ::testing::TestWithParam<BadFileCase> {
   }
 
   static inline testing::TempDir* serverFolder = nullptr;
-  static inline testing::PulseServer* pulse = nullptr;
+  static inline testing::SoundServer* pulse = nullptr;
 };
 
 // Any one file broken: the program starts, runs the metronome and exits 0, the other slots intact.

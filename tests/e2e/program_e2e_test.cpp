@@ -4,6 +4,7 @@
 #include <set>
 #include <thread>
 
+#include "indicator_probe.h"
 #include "temp_dir.h"
 #include "x_session.h"
 
@@ -16,7 +17,6 @@ using testing::ChildProcess;
 const std::string kTitle = "Tickwell V1.0";
 // Where things are in the client area.
 constexpr int kStartX = 250, kStartY = 259;
-constexpr int kIndicatorX = 15, kIndicatorY = 246;
 
 class ProgramE2eTest : public ::testing::Test {
  protected:
@@ -27,17 +27,7 @@ class ProgramE2eTest : public ::testing::Test {
                                           std::vector<std::string>{x.displayVariable(), noSoundServer}, stderrPath);
   }
 
-  // Whether the indicator shows the sounding speaker: its waves are the only green in the window.
-  bool speakerOnShown(Window window) {
-    for (int row = 0; row < 34; ++row) {
-      for (int column = 17; column < 32; column += 2) {
-        const unsigned long rgb = x.pixel(window, kIndicatorX + column, kIndicatorY + row);
-        const int r = static_cast<int>(rgb >> 16), g = static_cast<int>(rgb >> 8 & 0xff), b = static_cast<int>(rgb & 0xff);
-        if (g > r + 40 && g > b + 40) return true;
-      }
-    }
-    return false;
-  }
+  bool speakerOnShown(Window window) { return testing::speakerOnShown(x, window); }
 
   // Asks the window to close: the program ends with 0, having written nothing.
   void closeQuietly(ChildProcess& program, Window window) {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "pulse_server.h"
+#include "sound_server.h"
 #include "temp_dir.h"
 #include "x_session.h"
 
@@ -17,7 +17,7 @@ using testing::readText;
 // The shipped build under memcheck: start, five seconds of clicks, a real close request.
 TEST(ValgrindE2eTest, ARunWithClicksHasNoInvalidAccessAndLeaksNothingOfOurs) {
   testing::TempDir folder;
-  testing::PulseServer pulse(folder.path());
+  testing::SoundServer pulse(folder.path());
   ASSERT_TRUE(pulse.ready());
   testing::XSession x;
   const std::string log = (folder.path() / "memcheck.txt").string();

@@ -21,30 +21,50 @@ std::int64_t nsOfFrames(std::int64_t frames, int rate) {
   return seconds * kNsPerSecond + (frames - seconds * rate) * kNsPerSecond / rate;
 }
 
-void Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs) {
+void Mixer::takeNewVoices() {
+  Voice* voice = nullptr;
+  while (playingCount_ < kMaxPlaying && incoming_.pop(voice)) {
+    if (voice->stopRequested.load(std::memory_order_acquire)) {
+      voice->finished.store(true, std::memory_order_release);
+      continue;
+    }
+    voice->startFrame = framesIn(voice->requestNs, rate_) + latencyFrames_;
+    playing_[playingCount_++] = voice;
+  }
+}
+
+void Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs, std::size_t firstNew) {
   if (nowNs - lastRequestNs_ > kGapNs) {
-    // This request's frames end where the time line stands now.
-    const std::int64_t end = framesIn(nowNs + positionLeadNs(), rate_);
-    framesRendered_ = std::max(framesRendered_, end - static_cast<std::int64_t>(frames));
+    // This request's frames end where the time line stands now...
+    std::int64_t start = framesIn(nowNs + positionLeadNs(), rate_) - static_cast<std::int64_t>(frames);
+    // ...unless the stream resumes for a click that came before it could: then it starts with
+    // that click, which would otherwise be late.
+    for (std::size_t i = firstNew; i < playingCount_; ++i) {
+      const std::int64_t due = playing_[i]->startFrame;
+      if (due < start && start - due <= staleFrames_) start = due;
+    }
+    framesRendered_ = std::max(framesRendered_, start);
     restarts_.fetch_add(1, std::memory_order_relaxed);
   }
   lastRequestNs_ = nowNs;
 }
 
-void Mixer::takeNewVoices() {
-  Voice* voice = nullptr;
-  while (playingCount_ < kMaxPlaying && incoming_.pop(voice)) {
-    voice->startFrame = framesIn(voice->requestNs, rate_) + latencyFrames_;
-    const bool late = voice->startFrame < framesRendered_;
-    if (late) lateVoices_.fetch_add(1, std::memory_order_relaxed);
-    if (voice->stopRequested.load(std::memory_order_acquire) || (late && framesRendered_ - voice->startFrame > staleFrames_)) {
-      voice->finished.store(true, std::memory_order_release);
-      continue;
+// A voice whose frame has just passed starts at once; a stale one is dropped.
+void Mixer::settleNewVoices(std::size_t firstNew) {
+  std::size_t kept = firstNew;
+  for (std::size_t i = firstNew; i < playingCount_; ++i) {
+    Voice* voice = playing_[i];
+    if (voice->startFrame < framesRendered_) {
+      lateVoices_.fetch_add(1, std::memory_order_relaxed);
+      if (framesRendered_ - voice->startFrame > staleFrames_) {
+        voice->finished.store(true, std::memory_order_release);
+        continue;
+      }
+      voice->startFrame = framesRendered_;
     }
-    // A voice whose frame has just passed starts at once.
-    voice->startFrame = std::max(voice->startFrame, framesRendered_);
-    playing_[playingCount_++] = voice;
+    playing_[kept++] = voice;
   }
+  playingCount_ = kept;
 }
 
 // Adds the part of `voice` that falls in this buffer; true when the voice has ended.
@@ -68,8 +88,10 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t frames) {
 }
 
 void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
-  followTimeLine(frames, nowNs);
+  const std::size_t firstNew = playingCount_;
   takeNewVoices();
+  followTimeLine(frames, nowNs, firstNew);
+  settleNewVoices(firstNew);
   std::fill(out, out + frames * 2, 0.0f);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < playingCount_; ++i) {

@@ -22,7 +22,8 @@ std::int64_t nsOfFrames(std::int64_t frames, int rate);
 // tick counter that counts the output's frames. When the output starts afresh (its first request
 // after a silence longer than any output holds: a new stream, a resumed one, one that ran dry) its
 // frames continue the time line from where the steady clock has carried it, instead of the count
-// of frames taken before, which no longer says anything about the device.
+// of frames taken before, which no longer says anything about the device; a stream that resumes
+// for a click starts with it.
 class Mixer {
  public:
   static constexpr std::size_t kHandOffCapacity = 256;
@@ -63,8 +64,9 @@ class Mixer {
   std::uint64_t restarts() const { return restarts_.load(std::memory_order_relaxed); }
 
  private:
-  void followTimeLine(std::size_t frames, std::int64_t nowNs);
   void takeNewVoices();
+  void followTimeLine(std::size_t frames, std::int64_t nowNs, std::size_t firstNew);
+  void settleNewVoices(std::size_t firstNew);
   bool mixVoice(Voice& voice, float* out, std::size_t frames);
 
   const int rate_;

@@ -40,6 +40,7 @@ struct Timeline {
   double passMs = 0.1;                      // one pass of the loop
   double startMs = 1000;                    // Start pressed
   double streamStartMs = 0;                 // the stream's first request
+  double corkedUntilMs = 0;                 // after its first fill the stream waits for this
   bool pairs = false;                       // each request answered in two halves, a moment apart
   bool skipsLateFrames = true;              // an underrun skips what comes late, or inserts silence
   double ppm = 0;                           // the device's drift against the steady clock
@@ -123,6 +124,16 @@ class Simulation {
     if (!streaming_ || (t_.serverBackMs >= 0 && ms >= t_.serverBackMs && streamStartedMs_ < t_.serverBackMs)) {
       newStream(ms);
     }
+    if (ms < t_.corkedUntilMs) {
+      if (written_ == 0) render(60 * kFramesPerMs);
+      return;
+    }
+    if (!uncorked_) {
+      uncorked_ = true;
+      streamStartedMs_ = ms;
+      streamStartFrame_ = std::llround(ms * deviceRate());
+      nextWakeMs_ = ms;
+    }
     play(ms);
     if (ms >= nextWakeMs_) {
       nextWakeMs_ += 10;
@@ -178,7 +189,7 @@ class Simulation {
   BeatClock clock_{ticks_};
   EveryBeatAlike settings_;
   Heard heard_;
-  bool streaming_ = false;
+  bool streaming_ = false, uncorked_ = false;
   double streamStartedMs_ = 0;
   std::int64_t streamStartFrame_ = 0;
   double read_ = 0, written_ = 0, silence_ = 0;
@@ -194,6 +205,7 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
       {.what = "steady requests with 0-4 ms of jitter", .jitterMs = [](double ms) { return patterned(ms, 4); }},
       {.what = "requests answered in pairs", .pairs = true},
       {.what = "the stream starts with the first click (corked until then)", .streamStartMs = 1003},
+      {.what = "a corked stream plays again 45 ms after the first click", .corkedUntilMs = 1045},
       {.what = "the server's queue grows by 256 frames", .queueGrowsAtMs = 12000},
       {.what = "the client late by 90 ms once: the server skips what comes late",
        .clientDelayMs = [](double ms) { return ms > 10'000 && ms < 10'010 ? 90.0 : 0.0; },

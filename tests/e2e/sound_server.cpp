@@ -1,0 +1,142 @@
+#include "sound_server.h"
+
+#include <signal.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace tickwell::testing {
+
+namespace {
+using namespace std::chrono_literals;
+}
+
+SoundServer::SoundServer(const std::filesystem::path& folder, Options options) : folder_(folder), options_(options) {
+  std::filesystem::create_directories(folder_ / "runtime");
+  if (options_.kind == Kind::PipeWire) {
+    // PipeWire's session manager, which links the streams, wants a D-Bus session bus.
+    const std::vector<std::string> env = environment();
+    session_.push_back(std::make_unique<ChildProcess>(
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                 "--address=unix:path=" + (folder_ / "bus").string()},
+        folder_.string(), env, (folder_ / "dbus.log").string()));
+    for (int attempt = 0; attempt < 200 && !std::filesystem::exists(folder_ / "bus"); ++attempt) std::this_thread::sleep_for(10ms);
+    session_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{"pipewire"}, folder_.string(), env,
+                                                      (folder_ / "pipewire.log").string()));
+    std::this_thread::sleep_for(300ms);
+    session_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{"wireplumber"}, folder_.string(), env,
+                                                      (folder_ / "wireplumber.log").string()));
+  }
+  startProtocolServer();
+  for (int attempt = 0; attempt < 500 && !ready_; ++attempt) {
+    ready_ = answers();
+    if (!ready_) std::this_thread::sleep_for(20ms);
+  }
+  if (ready_) prepareSink();
+}
+
+SoundServer::~SoundServer() {
+  stopRecording();
+  silence_.reset();
+  if (daemon_) {
+    daemon_->signal(SIGCONT);
+    daemon_->signal(SIGTERM);
+    daemon_->waitForExit(5s);
+  }
+  for (auto it = session_.rbegin(); it != session_.rend(); ++it) {
+    (*it)->signal(SIGTERM);
+    (*it)->waitForExit(5s);
+  }
+}
+
+std::vector<std::string> SoundServer::environment() const {
+  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + (folder_ / "runtime").string(), "HOME=" + folder_.string(),
+                                  "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder_ / "bus").string()};
+  if (options_.kind == Kind::PulseAudio) {
+    env.push_back("PULSE_RUNTIME_PATH=" + (folder_ / "runtime").string());
+    env.push_back("PULSE_STATE_PATH=" + (folder_ / "state").string());
+  }
+  return env;
+}
+
+std::string SoundServer::serverVariable() const {
+  const auto socket = options_.kind == Kind::PulseAudio ? folder_ / "pulse.sock" : folder_ / "runtime" / "pulse" / "native";
+  return "PULSE_SERVER=unix:" + socket.string();
+}
+
+void SoundServer::startProtocolServer() {
+  std::vector<std::string> argv;
+  if (options_.kind == Kind::PulseAudio) {
+    argv = {"pulseaudio", "-n", "--realtime=yes", "--high-priority=yes", "--daemonize=no", "--exit-idle-time=-1",
+            "--use-pid-file=no", "--disable-shm", "-L",
+            "module-null-sink sink_name=nullsink rate=" + std::to_string(rate()) + " channels=2", "-L",
+            "module-native-protocol-unix socket=" + (folder_ / "pulse.sock").string() + " auth-anonymous=1", "-L",
+            "module-always-sink"};
+    if (options_.suspendOnIdle) argv.insert(argv.end(), {"-L", "module-suspend-on-idle timeout=1"});
+  } else {
+    argv = {"pipewire-pulse"};
+  }
+  daemon_ = std::make_unique<ChildProcess>(argv, folder_.string(), environment(), (folder_ / "server.log").string());
+}
+
+bool SoundServer::answers() const { return pactl("info").find("Server Name") != std::string::npos; }
+
+// The null sink the recorder listens to, the default for every client, and the client playing
+// silence on it.
+void SoundServer::prepareSink() {
+  if (options_.kind == Kind::PipeWire) {
+    pactl("load-module module-null-sink sink_name=nullsink rate=" + std::to_string(rate()) + " channels=2");
+    pactl("set-default-sink nullsink");
+  }
+  if (options_.keepBusy) {
+    silence_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"pacat", "--latency-msec=20", "--format=s16le", "--rate=" + std::to_string(rate()),
+                                 "--channels=2", "/dev/zero"},
+        folder_.string(), std::vector<std::string>{serverVariable()}, (folder_ / "pacat.log").string());
+  }
+}
+
+std::string SoundServer::pactl(const std::string& arguments) const {
+  std::string output;
+  FILE* pipe = popen((serverVariable() + " timeout 5 pactl " + arguments + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return output;
+  std::array<char, 4096> buffer{};
+  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) output.append(buffer.data(), n);
+  pclose(pipe);
+  return output;
+}
+
+void SoundServer::freeze() { daemon_->signal(SIGSTOP); }
+
+bool SoundServer::restart() {
+  stopRecording();
+  silence_.reset();
+  daemon_->signal(SIGKILL);
+  daemon_->waitForExit(5s);
+  startProtocolServer();
+  ready_ = false;
+  for (int attempt = 0; attempt < 500 && !ready_; ++attempt) {
+    ready_ = answers();
+    if (!ready_) std::this_thread::sleep_for(10ms);
+  }
+  if (ready_) prepareSink();
+  return ready_;
+}
+
+void SoundServer::startRecording(const std::string& wavPath) {
+  recorder_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"parecord", "-d", "nullsink.monitor", "--rate=" + std::to_string(rate()),
+                               "--channels=1", "--format=s16le", "--file-format=wav", "--latency-msec=20", wavPath},
+      folder_.string(), std::vector<std::string>{serverVariable()}, (folder_ / "parecord.log").string());
+}
+
+void SoundServer::stopRecording() {
+  if (!recorder_) return;
+  recorder_->signal(SIGINT);  // parecord finishes the file's header on SIGINT
+  recorder_->waitForExit(5s);
+  recorder_.reset();
+}
+
+}  // namespace tickwell::testing
