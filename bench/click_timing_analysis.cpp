@@ -62,23 +62,30 @@ int main(int argc, char** argv) {
   // Against the take's median, since the sink's sample clock runs a little off the steady clock.
   // On the grid: within 0.05 ms of the median, or of it plus whole milliseconds (a beat the loop
   // noticed a tick late).
+  // A quantum is PipeWire's: 256 frames of its 48 kHz graph, which it now and then drops or inserts.
+  constexpr double kQuantumMs = 256 * 1000.0 / 48000;
   double worst = 0;
-  int onMedian = 0, wholeMsOff = 0, dropouts = 0;
+  int onMedian = 0, wholeMsOff = 0, quantum = 0, shortOnes = 0, dropouts = 0;
   for (const double v : intervals) {
     const double off = v - median;
     worst = std::max(worst, std::abs(off));
+    const double quantumOff = std::abs(off) > kQuantumMs / 2 ? std::abs(off) - kQuantumMs : 1;
     if (std::abs(off) <= 0.05) {
       ++onMedian;
     } else if (off > 0 && std::abs(off - std::round(off)) <= 0.05) {
       ++wholeMsOff;
+    } else if (std::abs(quantumOff) <= 0.05) {
+      ++quantum;
+    } else if (off < 0) {
+      ++shortOnes;
     }
     if (v > median * 1.5) ++dropouts;  // a missing click, or a gap in the output
   }
   const double share = intervals.empty() ? 0 : 100.0 * onMedian / static_cast<double>(intervals.size());
-  std::printf("clicks %zu  median %.3f ms  within 0.05 ms %.1f %%  whole ms off %d  other %zu  worst %.3f ms  "
-              "std %.3f ms  dropouts %d",
-              onsets.size(), median, share, wholeMsOff, intervals.size() - static_cast<std::size_t>(onMedian + wholeMsOff),
-              worst, interval.std, dropouts);
+  std::printf("clicks %zu  median %.3f ms  within 0.05 ms %.1f %%  whole ms late %d  a quantum off %d  short %d  "
+              "other %zu  worst %.3f ms  dropouts %d",
+              onsets.size(), median, share, wholeMsOff, quantum, shortOnes,
+              intervals.size() - static_cast<std::size_t>(onMedian + wholeMsOff + quantum + shortOnes), worst, dropouts);
   if (std::getenv("TICKWELL_LIST_INTERVALS")) {
     for (std::size_t i = 0; i < intervals.size(); ++i) std::printf("\n  %zu %.3f", i + 1, intervals[i]);
   }

@@ -1,7 +1,8 @@
 // Plays the metronome through the real beat clock, tick counter, ClickBank and audio output, with
 // no window, in the same never-sleeping loop as the program, and logs each click's time on the
 // output's time line.
-// Usage: click_timing_driver BPM SECONDS LEAD_IN_SECONDS REQUEST_LOG   (run from the repository root)
+// Usage: click_timing_driver BPM SECONDS LEAD_IN_SECONDS REQUEST_LOG [server|portaudio]
+//   (run from the repository root; the output is the program's own unless told PortAudio)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include "assets/sound/click_bank.h"
 #include "core/beat_clock.h"
 #include "assets/sound/frame_tick_counter.h"
+#include "assets/sound/portaudio_output.h"
+#include "assets/sound/system_output.h"
 
 namespace {
 
@@ -31,15 +34,16 @@ void spinFor(double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: click_timing_driver BPM SECONDS LEAD_IN_SECONDS REQUEST_LOG\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: click_timing_driver BPM SECONDS LEAD_IN_SECONDS REQUEST_LOG [server|portaudio]\n");
     return 2;
   }
   const int bpm = std::atoi(argv[1]);
   const double seconds = std::atof(argv[2]);
   const double leadIn = std::atof(argv[3]);
 
-  ClickBank clicks;
+  const bool portAudio = argc == 6 && std::string(argv[5]) == "portaudio";
+  ClickBank clicks(portAudio ? OutputOpener(openPortAudioOutput) : OutputOpener(openSystemOutput));
   if (!clicks.openAudioOutput()) {
     std::fprintf(stderr, "click_timing_driver: no audio output\n");
     return 1;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/product.h"
 #include "app/program.h"
 
 namespace {
@@ -23,5 +24,6 @@ int main(int, char** argv) {
   const QtMessageHandler standardHandler = qInstallMessageHandler(quietUntilStarted);
   QApplication application(qtArgc, qtArgv);
   qInstallMessageHandler(standardHandler);
+  QGuiApplication::setDesktopFileName(tickwell::kApplicationId);  // Wayland's app id
   return tickwell::runTickwell();
 }
