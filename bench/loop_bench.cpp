@@ -8,24 +8,23 @@
 #include "assets/sound/frame_tick_counter.h"
 #include "assets/sound/mixer_format.h"
 #include "core/beat_clock.h"
-#include "core/steady_tick_counter.h"
 
 namespace {
 
 using namespace tickwell;
 
+std::unique_ptr<AudioStream> noOutput(Mixer&) { return nullptr; }
+
 void BM_IdleLoopPass(benchmark::State& state) {
-  const SteadyTickCounter ticks;
-  Program program(ticks, [](const QUrl&) {}, [](Mixer&) { return std::unique_ptr<AudioStream>(); });
+  Program program([](const QUrl&) {}, noOutput);
   for (auto _ : state) program.runPass();
   program.shutdown();
 }
 BENCHMARK(BM_IdleLoopPass)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_RunningLoopPass(benchmark::State& state) {
-  const SteadyTickCounter ticks;
-  Program program(ticks, [](const QUrl&) {}, [](Mixer&) { return std::unique_ptr<AudioStream>(); });
-  program.clock().start(ticks.now());
+  Program program([](const QUrl&) {}, noOutput);
+  program.clock().start(0);
   for (auto _ : state) program.runPass();  // shows the indicator picture on every pass
   program.shutdown();
 }
@@ -37,7 +36,8 @@ class FixedSettings final : public BeatSettingsSource {
 };
 
 void BM_RunningClockPass(benchmark::State& state) {
-  const SteadyTickCounter ticks;
+  const Mixer mixer(kOutputRate, ClickBank::kLatencyNs);
+  const FrameTickCounter ticks(mixer);
   const FixedSettings settings;
   BeatClock clock(ticks);
   clock.setTempo(250);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "assets/sound/mixer.h"
-#include "core/steady_tick_counter.h"
+#include "core/steady_clock.h"
 #include "core/tick_count.h"
 
 namespace tickwell {

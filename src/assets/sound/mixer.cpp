@@ -43,7 +43,9 @@ void Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs, std::size_t f
       const std::int64_t due = playing_[i]->startFrame;
       if (due < start && start - due <= staleFrames_) start = due;
     }
-    framesRendered_ = std::max(framesRendered_, start);
+    // Frames already taken before the silence may be counted again: what matters is that the
+    // time line goes on from where the tick counter stands, so no click after this moves.
+    framesRendered_ = start;
     restarts_.fetch_add(1, std::memory_order_relaxed);
   }
   lastRequestNs_ = nowNs;

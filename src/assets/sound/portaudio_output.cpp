@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "assets/sound/mixer_format.h"
-#include "core/steady_tick_counter.h"
+#include "core/steady_clock.h"
 
 #ifdef __linux__
 #include <alsa/asoundlib.h>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "assets/sound/mixer_format.h"
-#include "core/steady_tick_counter.h"
+#include "core/steady_clock.h"
 
 namespace tickwell {
 
@@ -180,11 +180,11 @@ void PulseOutput::onContextState() {
 }
 
 void PulseOutput::openStream() {
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(kOutputRate), 2};
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(kOutputRate), 2};
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");  // a musician's tool
   pa_proplist_sets(properties, PA_PROP_MEDIA_ICON_NAME, TICKWELL_APP_ID);
-  stream_ = pa_stream_new_with_proplist(context_, "Metronome clicks", &spec, nullptr, properties);
+  stream_ = pa_stream_new_with_proplist(context_, "Metronome clicks", &format, nullptr, properties);
   pa_proplist_free(properties);
   if (!stream_) return lose();
   pa_stream_set_state_callback(

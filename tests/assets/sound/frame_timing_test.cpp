@@ -38,6 +38,7 @@ struct Timeline {
   int bpm = 120;
   double seconds = 30;
   double passMs = 0.1;                      // one pass of the loop
+  double underrunExtraMs = 0;               // after running dry, the server asks for this much more
   double startMs = 1000;                    // Start pressed
   double streamStartMs = 0;                 // the stream's first request
   double corkedUntilMs = 0;                 // after its first fill the stream waits for this
@@ -73,8 +74,11 @@ class Simulation {
     std::int64_t previousCount = 0, previousSteady = 0, movedAtNs = 0;
     for (double ms = 0; ms < t_.seconds * 1000; ms += t_.passMs) {
       gSteadyNs = static_cast<std::int64_t>(std::llround(ms * kMs));
-      serve(ms);
-      if (inside(ms, t_.programStallMs, t_.programStallLengthMs)) continue;
+      // The loop's pass, then the output's thread: after a stall of both, the beat is noticed first.
+      if (inside(ms, t_.programStallMs, t_.programStallLengthMs)) {
+        serve(ms);
+        continue;
+      }
       if (!clock_.isRunning() && ms >= t_.startMs) clock_.start(ticks_.now());
       ticks_.now();  // as a running clock reads it on every pass
       const BeatPass pass = clock_.pass(settings_);
@@ -90,6 +94,7 @@ class Simulation {
       EXPECT_LE(gSteadyNs - movedAtNs, Mixer::kGapNs) << "the count stood still at " << ms << " ms: no flash";
       previousCount = count;
       previousSteady = gSteadyNs;
+      serve(ms);
     }
     heard_.lateVoices = bank_.mixer().lateVoices();
     heard_.countNsAtEnd = ticks_.countNs();
@@ -145,8 +150,9 @@ class Simulation {
     }
     answerAtMs_ = 1e300;
     const double queue = 60.0 * kFramesPerMs + (t_.queueGrowsAtMs >= 0 && ms >= t_.queueGrowsAtMs ? 256 : 0);
-    const auto missing = static_cast<std::int64_t>(queue - (written_ - read_));
+    auto missing = static_cast<std::int64_t>(queue - (written_ - read_));
     if (missing < 10 * kFramesPerMs) return;
+    if (read_ > written_) missing += static_cast<std::int64_t>(t_.underrunExtraMs * kFramesPerMs);
     if (t_.pairs) {
       render(missing / 2);
       gSteadyNs += 100'000;  // the second half a moment later
@@ -217,6 +223,12 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
       {.what = "the output's thread stops for 300 ms", .clientStallMs = 10'123, .clientStallLengthMs = 300, .unusualIntervals = 1},
       {.what = "the whole program stops for 300 ms at 250 BPM",
        .bpm = 250,
+       .programStallMs = 10'123,
+       .programStallLengthMs = 300,
+       .unusualIntervals = 1},
+      {.what = "the whole program stops for 300 ms, the server asking for 15 ms more after it",
+       .bpm = 250,
+       .underrunExtraMs = 15,
        .programStallMs = 10'123,
        .programStallLengthMs = 300,
        .unusualIntervals = 1},

@@ -1,4 +1,4 @@
-#include "core/steady_tick_counter.h"
+#include "core/tick_count.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@ struct TickCase {
   std::int64_t nowNs;
 };
 
-// The tick a beat was recorded at turns back into the start of its millisecond on the steady
-// clock, also when the 32-bit count wrapped between the beat and now.
-TEST(SteadyTickCounterTest, ATickIsTheStartOfItsMillisecondNearestNow) {
+// The tick a beat was recorded at turns back into the start of its millisecond on the counter's
+// time line, also when the 32-bit count wrapped between the beat and now.
+TEST(TickCountTest, ATickIsTheStartOfItsMillisecondNearestNow) {
   const TickCase cases[] = {
       {"the same millisecond", 5000, 5000 * kMs + 700'000},
       {"a beat 1.5 ms ago", 5000, 5001 * kMs + 500'000},
@@ -29,15 +29,6 @@ TEST(SteadyTickCounterTest, ATickIsTheStartOfItsMillisecondNearestNow) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(nsOfTickNear(static_cast<TickCount>(c.tickMs), c.nowNs), c.tickMs * kMs);
   }
-}
-
-TEST(SteadyTickCounterTest, CountsTheSteadyClocksMilliseconds) {
-  const SteadyTickCounter ticks;
-  const std::int64_t before = steadyNanoseconds();
-  const TickCount tick = ticks.now();
-  const std::int64_t after = steadyNanoseconds();
-  EXPECT_GE(ticks.nsOfTick(tick), before / kMs * kMs);
-  EXPECT_LE(ticks.nsOfTick(tick), after);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "core/steady_tick_counter.h"
+#include "core/steady_clock.h"
 
 #include <chrono>
 
@@ -8,7 +8,5 @@ std::int64_t steadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-
-TickCount SteadyTickCounter::now() const { return static_cast<TickCount>(steadyNanoseconds() / kNsPerMs); }
 
 }  // namespace tickwell
