@@ -82,7 +82,7 @@ Judgement judge(const std::vector<double>& intervals, double median, bool pipeWi
     const double off = intervals[i] - median;
     if (std::abs(off) <= kSample) {
       ++j.exact;
-    } else if (wholeMsLate(off) && off < 10) {
+    } else if (wholeMsLate(off)) {
       ++j.wholeMsLate;
     } else if (pipeWire && aQuantumOff(off)) {
       ++j.quantum;

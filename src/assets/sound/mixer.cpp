@@ -34,9 +34,10 @@ void Mixer::takeNewVoices() {
 }
 
 void Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs, std::size_t firstNew) {
+  const auto size = static_cast<std::int64_t>(frames);
   if (nowNs - lastRequestNs_ > kGapNs) {
     // This request's frames end where the time line stands now...
-    std::int64_t start = framesIn(nowNs + positionLeadNs(), rate_) - static_cast<std::int64_t>(frames);
+    std::int64_t start = framesIn(nowNs + positionLeadNs(), rate_) - size;
     // ...unless the stream resumes for a click that came before it could: then it starts with
     // that click, which would otherwise be late.
     for (std::size_t i = firstNew; i < playingCount_; ++i) {
@@ -46,7 +47,13 @@ void Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs, std::size_t f
     // Frames already taken before the silence may be counted again: what matters is that the
     // time line goes on from where the tick counter stands, so no click after this moves.
     framesRendered_ = start;
+    restartNs_ = nowNs;
+    restartEnd_ = start + size;
     restarts_.fetch_add(1, std::memory_order_relaxed);
+  } else if (nowNs - restartNs_ <= kCatchUpNs) {
+    // The server asks for what it missed in several requests at once: they all end where the
+    // first one did, so the time line does not leap ahead by what was never heard.
+    framesRendered_ = restartEnd_ + framesIn(nowNs - restartNs_, rate_) - size;
   }
   lastRequestNs_ = nowNs;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "assets/sound/spsc_ring.h"
 #include "assets/sound/voice.h"
@@ -23,13 +24,16 @@ std::int64_t nsOfFrames(std::int64_t frames, int rate);
 // after a silence longer than any output holds: a new stream, a resumed one, one that ran dry) its
 // frames continue the time line from where the steady clock has carried it, instead of the count
 // of frames taken before, which no longer says anything about the device; a stream that resumes
-// for a click starts with it.
+// for a click starts with it. The server's catch-up after the silence, in however many requests,
+// ends there too.
 class Mixer {
  public:
   static constexpr std::size_t kHandOffCapacity = 256;
   static constexpr std::size_t kMaxPlaying = 256;
   // Longer than any output holds: after such a silence of the requests it has surely run dry.
   static constexpr std::int64_t kGapNs = 100'000'000;
+  // The requests that come this soon after a restart are the server's catch-up, in parts.
+  static constexpr std::int64_t kCatchUpNs = 5'000'000;
   // A voice this far behind its frame when it reaches the callback (it waited out a silence of
   // the output) would sound out of time: it is dropped. Less late, it starts at once.
   static constexpr std::int64_t kStaleNs = 50'000'000;
@@ -77,6 +81,8 @@ class Mixer {
   std::size_t playingCount_ = 0;
   std::int64_t framesRendered_ = 0;
   std::int64_t lastRequestNs_ = 0;
+  std::int64_t restartNs_ = std::numeric_limits<std::int64_t>::min() / 2;
+  std::int64_t restartEnd_ = 0;
   std::atomic<std::int64_t> positionLeadNs_{0};
   std::atomic<std::uint64_t> lateVoices_{0};
   std::atomic<std::uint64_t> underflows_{0};

@@ -39,6 +39,7 @@ struct Timeline {
   double seconds = 30;
   double passMs = 0.1;                      // one pass of the loop
   double underrunExtraMs = 0;               // after running dry, the server asks for this much more
+  double catchUpPieceMs = 0;                // and asks for it in parts of this size, all at once
   double startMs = 1000;                    // Start pressed
   double streamStartMs = 0;                 // the stream's first request
   double corkedUntilMs = 0;                 // after its first fill the stream waits for this
@@ -52,6 +53,7 @@ struct Timeline {
   double programStallMs = -1, programStallLengthMs = 0;  // the whole program stops
   double serverGoneMs = -1, serverBackMs = -1;           // the server goes away (and comes back: a new stream)
   std::size_t unusualIntervals = 0;         // at most: intervals across a gap the row makes, longer than a beat
+  bool everyBeatHeard = false;              // even so, no click is lost
 };
 
 struct Heard {
@@ -59,6 +61,9 @@ struct Heard {
   std::uint64_t lateVoices = 0;
   std::int64_t countNsAtEnd = 0;
   int beats = 0;
+  double lastBeatMs = 0;
+  // Beats whose click has had the time to be heard: the output's latency after the beat.
+  int beatsDue(double seconds) const { return beats - (seconds * 1000 - lastBeatMs < 150 ? 1 : 0); }
 };
 
 class Simulation {
@@ -84,6 +89,7 @@ class Simulation {
       const BeatPass pass = clock_.pass(settings_);
       if (pass.click) {
         ++heard_.beats;
+        heard_.lastBeatMs = ms;
         bank_.playClick(*pass.click, ticks_.nsOfTick(clock_.lastBeatTick()));
       }
       const std::int64_t count = ticks_.countNs(), elapsed = gSteadyNs - previousSteady;
@@ -153,7 +159,10 @@ class Simulation {
     auto missing = static_cast<std::int64_t>(queue - (written_ - read_));
     if (missing < 10 * kFramesPerMs) return;
     if (read_ > written_) missing += static_cast<std::int64_t>(t_.underrunExtraMs * kFramesPerMs);
-    if (t_.pairs) {
+    if (t_.catchUpPieceMs > 0 && read_ > written_) {
+      const auto piece = static_cast<std::int64_t>(t_.catchUpPieceMs * kFramesPerMs);
+      for (std::int64_t done = 0; done < missing; done += piece, gSteadyNs += 20'000) render(std::min(piece, missing - done));
+    } else if (t_.pairs) {
       render(missing / 2);
       gSteadyNs += 100'000;  // the second half a moment later
       render(missing - missing / 2);
@@ -225,13 +234,16 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
        .bpm = 250,
        .programStallMs = 10'123,
        .programStallLengthMs = 300,
-       .unusualIntervals = 1},
-      {.what = "the whole program stops for 300 ms, the server asking for 15 ms more after it",
+       .unusualIntervals = 1,
+       .everyBeatHeard = true},
+      {.what = "the whole program stops for 300 ms; the server asks for 15 ms more after it, in 20 ms parts",
        .bpm = 250,
        .underrunExtraMs = 15,
+       .catchUpPieceMs = 20,
        .programStallMs = 10'123,
        .programStallLengthMs = 300,
-       .unusualIntervals = 1},
+       .unusualIntervals = 1,
+       .everyBeatHeard = true},
       {.what = "the server goes away for 2 s and comes back with a new stream",
        .serverGoneMs = 10'000,
        .serverBackMs = 12'000,
@@ -259,9 +271,12 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
     EXPECT_LE(unusual, timeline.unusualIntervals);
     EXPECT_EQ(wholeMsLate, 0u) << "the loop passes every " << timeline.passMs << " ms: no beat is noticed late";
     EXPECT_EQ(exact + wholeMsLate + unusual, heard.deviceFrames.size() - 1);
+    if (timeline.everyBeatHeard) {
+      EXPECT_EQ(static_cast<int>(heard.deviceFrames.size()), heard.beatsDue(timeline.seconds)) << "every beat heard";
+    }
     if (timeline.unusualIntervals == 0) {
       EXPECT_EQ(heard.lateVoices, 0u);
-      EXPECT_GE(static_cast<int>(heard.deviceFrames.size()), heard.beats - 1) << "every beat heard but one still queued";
+      EXPECT_EQ(static_cast<int>(heard.deviceFrames.size()), heard.beatsDue(timeline.seconds)) << "every beat heard";
     }
   }
 }
