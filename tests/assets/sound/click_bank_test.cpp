@@ -123,8 +123,8 @@ TEST_F(ClickBankTest, ALateVoiceStartsAtOnceAndAStaleOneIsDropped) {
     ASSERT_TRUE(fresh.openAudioOutput());
     ASSERT_TRUE(fresh.loadClick(0, wav("late.wav", testing::constantWav(10, 0.5f))));
     std::vector<float> out(48000 * 2);
-    fresh.mixer().render(out.data(), 48000, 990 * kMs);  // a second of output
-    fresh.playClick(0, 1000 * kMs - ClickBank::kLatencyNs - c.lateMs * kMs);
+    fresh.mixer().render(out.data(), 48000, 990 * kMs);  // a second of output, ending at 990 ms
+    fresh.playClick(0, 990 * kMs - ClickBank::kLatencyNs - c.lateMs * kMs);  // its frame, `lateMs` before that
     fresh.mixer().render(out.data(), kBuffer, 1000 * kMs);
     EXPECT_EQ(out[0], c.sounds ? 0.5f : 0.0f);
     EXPECT_EQ(fresh.mixer().lateVoices(), 1u);
