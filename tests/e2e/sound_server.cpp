@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 namespace tickwell::testing {
@@ -16,6 +17,7 @@ using namespace std::chrono_literals;
 SoundServer::SoundServer(const std::filesystem::path& folder, Options options) : folder_(folder), options_(options) {
   std::filesystem::create_directories(folder_ / "runtime");
   if (options_.kind == Kind::PipeWire) {
+    writePipeWireSink();
     // PipeWire's session manager, which links the streams, wants a D-Bus session bus.
     const std::vector<std::string> env = environment();
     session_.push_back(std::make_unique<ChildProcess>(
@@ -83,13 +85,30 @@ void SoundServer::startProtocolServer() {
 
 bool SoundServer::answers() const { return pactl("info").find("Server Name") != std::string::npos; }
 
-// The null sink the recorder listens to, the default for every client, and the client playing
-// silence on it.
+// PipeWire's null sink is one of its own nodes, as a sound card is: it is there before
+// pipewire-pulse answers and stays while that restarts. (A sink loaded through pipewire-pulse goes
+// with it, and a stream reconnecting before the new one exists is moved onto it later, mid-click.)
+void SoundServer::writePipeWireSink() const {
+  const auto drop = folder_ / ".config" / "pipewire" / "pipewire.conf.d";
+  std::filesystem::create_directories(drop);
+  std::ofstream(drop / "nullsink.conf") << "context.objects = [\n"
+                                           "  { factory = adapter\n"
+                                           "    args = {\n"
+                                           "      factory.name = support.null-audio-sink\n"
+                                           "      node.name = \"nullsink\"\n"
+                                           "      media.class = \"Audio/Sink\"\n"
+                                           "      audio.position = \"FL,FR\"\n"
+                                           "      audio.rate = "
+                                        << rate()
+                                        << "\n"
+                                           "      monitor.channel-volumes = true\n"
+                                           "    }\n"
+                                           "  }\n"
+                                           "]\n";
+}
+
+// The client playing silence on the null sink, where asked.
 void SoundServer::prepareSink() {
-  if (options_.kind == Kind::PipeWire) {
-    pactl("load-module module-null-sink sink_name=nullsink rate=" + std::to_string(rate()) + " channels=2");
-    pactl("set-default-sink nullsink");
-  }
   if (options_.keepBusy) {
     silence_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"pacat", "--latency-msec=20", "--format=s16le", "--rate=" + std::to_string(rate()),

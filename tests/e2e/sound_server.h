@@ -52,6 +52,7 @@ class SoundServer {
   std::vector<std::string> environment() const;
   void startProtocolServer();
   bool answers() const;
+  void writePipeWireSink() const;
   void prepareSink();
 
   std::filesystem::path folder_;
