@@ -4,6 +4,7 @@
 #include <pulse/pulseaudio.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -60,6 +61,7 @@ class PulseOutput final : public AudioStream {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   pa_time_event* retry_ = nullptr;
+  bool started_ = false;  // the server has begun playing the stream
   // Written by the main thread and the loop's, in an order that lets neither miss the other's.
   std::atomic<bool> corked_{true};
   std::atomic<std::int64_t> lastWakeNs_{0};
@@ -131,6 +133,7 @@ void PulseOutput::disconnect() {
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
     pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+    pa_stream_set_started_callback(stream_, nullptr, nullptr);
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
@@ -193,6 +196,9 @@ void PulseOutput::openStream() {
       stream_, [](pa_stream*, std::size_t bytes, void* self) { static_cast<PulseOutput*>(self)->onWrite(bytes); }, this);
   pa_stream_set_underflow_callback(
       stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->mixer_.countUnderflow(); }, this);
+  started_ = false;
+  pa_stream_set_started_callback(
+      stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->started_ = true; }, this);
 
   // No pre-buffering: the stream plays from its first frame, and a late request leaves a gap
   // rather than delaying every later frame. The total latency is the target, the server's own
@@ -236,7 +242,14 @@ void PulseOutput::onWrite(std::size_t bytes) {
     skipped = static_cast<std::int64_t>((frames - kMaxRequestFrames) * kFrameBytes);
     frames = kMaxRequestFrames;
   }
-  mixer_.render(frames_.data(), frames, nowNs);
+  if (started_) {
+    mixer_.render(frames_.data(), frames, nowNs);
+  } else {
+    // A new stream's server may hold what it is first given for as long as it likes (PipeWire
+    // until the session manager links it): that is silence, off the output's time line, or a
+    // click in it would sound late by the wait.
+    std::fill_n(frames_.begin(), frames * 2, 0.0f);
+  }
   pa_stream_write(stream_, frames_.data(), frames * kFrameBytes, nullptr, skipped, PA_SEEK_RELATIVE);
   if (mayCork(nowNs)) cork(true);
 }
