@@ -8,9 +8,11 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include "app/choice_list.h"
 #include "app/group_frame.h"
 #include "app/hyperlink.h"
 #include "app/indicator_view.h"
+#include "app/readout.h"
 
 namespace tickwell {
 
@@ -63,7 +65,7 @@ void Controls::createControls(QWidget& window, UiEventQueue& events) {
     control->setGeometry(placeOf(id, window.width()));
     control->show();
   };
-  const auto addList = [&](int id, QComboBox* list) {
+  const auto addList = [&](int id, ChoiceList* list) {
     list->setMaxVisibleItems(kListPopupItems);
     list->setFocusPolicy(Qt::StrongFocus);
     add(id, list);
@@ -77,8 +79,7 @@ void Controls::createControls(QWidget& window, UiEventQueue& events) {
 
   add(TempoFrame, new GroupFrame(QStringLiteral("BPM Control"), &window));
 
-  auto* display = new QLineEdit(&window);
-  display->setReadOnly(true);
+  auto* display = new Readout(&window);
   QPalette facePalette = display->palette();
   facePalette.setColor(QPalette::Base, facePalette.color(QPalette::Window));
   display->setPalette(facePalette);
@@ -97,13 +98,13 @@ void Controls::createControls(QWidget& window, UiEventQueue& events) {
   add(AccentCheck, accent);
 
   add(BeatsLabel, new QLabel(QStringLiteral("Number of beats in bar"), &window));
-  auto* beatsList = new QComboBox(&window);
+  auto* beatsList = new ChoiceList(&window);
   // Each inserted at the top, longest first, so the list reads from the shortest bar down.
   for (int beats = kLongestBar; beats >= kShortestBar; --beats) beatsList->insertItem(0, QString::number(beats));
   addList(BeatsList, beatsList);
 
   add(SoundLabel, new QLabel(QStringLiteral("Metronome click sound"), &window));
-  auto* soundList = new QComboBox(&window);
+  auto* soundList = new ChoiceList(&window);
   for (const ClickSoundChoice& sound : kClickSounds) {
     soundList->insertItem(soundList->count(), QString::fromLatin1(sound.name.data(), static_cast<qsizetype>(sound.name.size())));
   }

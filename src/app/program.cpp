@@ -46,8 +46,9 @@ Program::Program(const TickCounter* ticks, ControlActions::UrlOpener openUrl, Ou
   controls_.emplace(window_, events_, images_);
   describeControls(*controls_);
   announcer_ = new Announcer(&window_);  // the window owns it, after the sixteen controls
-  actions_.emplace(*controls_, clock_, ticks_, std::move(openUrl),
-                   [this](const QString& message) { announcer_->announce(message); });
+  const auto announce = [this](const QString& message) { announcer_->announce(message); };
+  actions_.emplace(*controls_, clock_, ticks_, std::move(openUrl), announce);
+  followListChanges(*controls_, announce);
   loop_.emplace(events_, clock_, *controls_, *actions_, static_cast<BeatOutput&>(*this));
 }
 

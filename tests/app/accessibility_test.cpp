@@ -1,5 +1,9 @@
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
 
 #include "app/product.h"
 #include "program_fixture.h"
@@ -16,16 +20,16 @@ struct Expected {
   const char* descriptionStart;  // empty: none asked for
 };
 
-// What a screen reader is told of each control. (On Linux Qt names a list by its current item
-// and ties its label to it as the "labelled by" relation; the label also describes it.)
+// What a screen reader is told of each control. (A list's label names it and is tied to it as
+// the "labelled by" relation; its current item is its value.)
 const Expected kTable[] = {
     {TempoFrame, QAccessible::Grouping, "BPM Control", ""},
     {TempoDisplay, QAccessible::EditableText, "Tempo, beats per minute", ""},
     {TempoSlider, QAccessible::Slider, "Tempo", "Beats per minute, 40 to 250"},
     {OptionsFrame, QAccessible::Grouping, "Options", ""},
     {AccentCheck, QAccessible::CheckBox, "Accent first beat of bar (downbeat)", ""},
-    {BeatsList, QAccessible::ComboBox, "4", "Number of beats in bar"},
-    {SoundList, QAccessible::ComboBox, "Real Metronome", "Metronome click sound"},
+    {BeatsList, QAccessible::ComboBox, "Number of beats in bar", ""},
+    {SoundList, QAccessible::ComboBox, "Metronome click sound", ""},
     {StartStopButton, QAccessible::Button, "Start", "Starts or stops"},
     {MinusTenButton, QAccessible::Button, "-10", "Slows the tempo by 10"},
     {MinusFiveButton, QAccessible::Button, "-5", "Slows the tempo by 5"},
@@ -92,10 +96,101 @@ TEST_F(AccessibilityTest, StepsAndStartStopAreAnnounced) {
   EXPECT_EQ(program.announcer().lastMessage(), QStringLiteral("Stopped"));
 }
 
-TEST_F(AccessibilityTest, TheAnnouncerLeavesTheWindowAsItWas) {
-  const QImage with = program.window().grab().toImage();
-  const_cast<Announcer&>(program.announcer()).hide();
-  EXPECT_EQ(program.window().grab().toImage(), with);
+// The text a reader gets from a control: all of it, the run of attributes at each offset, the
+// selections.
+struct TextSeen {
+  QString text;
+  bool oneRunOverAll = true;
+  int selections = 0;
+};
+
+TextSeen textOf(QWidget* control) {
+  QAccessibleTextInterface* text = accessible(control)->textInterface();
+  if (!text) return {QStringLiteral("(no text interface)"), false, 0};
+  TextSeen seen{text->text(0, text->characterCount()), true, text->selectionCount()};
+  for (int offset = 0; offset < text->characterCount(); ++offset) {
+    int start = -1;
+    int end = -1;
+    text->attributes(offset, &start, &end);
+    seen.oneRunOverAll = seen.oneRunOverAll && start == 0 && end == text->characterCount();
+  }
+  return seen;
+}
+
+// Orca reads a list's current item as its text (a list without children) and speaks a change of
+// a closed list only when it is announced.
+TEST_F(AccessibilityTest, AListSaysItsCurrentItemAndAClosedListsChangeIsAnnounced) {
+  const struct {
+    int id;
+    const char* before;
+    const char* after;
+    const char* heard;
+  } lists[] = {
+      {BeatsList, "4", "5", "Number of beats in bar, 5"},
+      {SoundList, "Real Metronome", "Stick Click", "Metronome click sound, Stick Click"},
+  };
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.before);
+    QAccessibleInterface* control = accessible(widget(list.id));
+    EXPECT_EQ(control->childCount(), 0);
+    EXPECT_EQ(control->text(QAccessible::Value), QString::fromUtf8(list.before));
+    EXPECT_EQ(textOf(widget(list.id)).text, QString::fromUtf8(list.before));
+    EXPECT_TRUE(control->state().expandable);
+    widget(list.id)->setFocus();
+    key(Qt::Key_Down);
+    EXPECT_EQ(control->text(QAccessible::Value), QString::fromUtf8(list.after));
+    const TextSeen seen = textOf(widget(list.id));
+    EXPECT_EQ(seen.text, QString::fromUtf8(list.after));
+    EXPECT_TRUE(seen.oneRunOverAll);
+    EXPECT_EQ(seen.selections, 0);
+    EXPECT_EQ(program.announcer().lastMessage(), QString::fromUtf8(list.heard));
+  }
+}
+
+// An open list's items speak for themselves: a choice made in it is not announced again.
+TEST_F(AccessibilityTest, AChoiceInTheOpenListIsNotAnnounced) {
+  auto* list = static_cast<QComboBox*>(widget(BeatsList));
+  QAccessibleInterface* control = accessible(list);
+  list->setFocus();
+  control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->view()->window()));
+  EXPECT_TRUE(control->state().expanded);
+  QTest::keyClick(list->view(), Qt::Key_Down);
+  QTest::keyClick(list->view(), Qt::Key_Return);
+  runPasses(4);
+  EXPECT_FALSE(control->state().expanded);
+  EXPECT_EQ(control->text(QAccessible::Value), QStringLiteral("5"));
+  EXPECT_EQ(program.announcer().lastMessage(), QString());
+}
+
+// Focus by Tab selects the display's text, as a line edit's is; a reader is told the number
+// once, whole, and nothing of a selection.
+TEST_F(AccessibilityTest, TheTempoDisplayGivesItsNumberWholeAndNoSelection) {
+  widget(TempoDisplay)->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(static_cast<QLineEdit*>(widget(TempoDisplay))->hasSelectedText());
+  for (const int tempo : {120, 250, 40}) {
+    static_cast<QSlider*>(widget(TempoSlider))->setValue(tempo);  // as a drag does
+    runPasses(2);
+    const TextSeen seen = textOf(widget(TempoDisplay));
+    EXPECT_EQ(seen.text, QString::number(tempo));
+    EXPECT_TRUE(seen.oneRunOverAll) << tempo;
+    EXPECT_EQ(seen.selections, 0);
+  }
+  EXPECT_TRUE(accessible(widget(TempoDisplay))->state().readOnly);
+}
+
+// The announcer shows to assistive technology while it speaks and leaves no stale line behind;
+// on screen the window is the same throughout.
+TEST_F(AccessibilityTest, TheAnnouncerShowsOnlyWhileItSpeaksAndNeverOnScreen) {
+  auto& announcer = const_cast<Announcer&>(program.announcer());
+  EXPECT_TRUE(announcer.isHidden());
+  const QImage before = program.window().grab().toImage();
+  announcer.announce(QStringLiteral("Started"));
+  EXPECT_FALSE(announcer.isHidden());
+  EXPECT_EQ(program.window().grab().toImage(), before);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return announcer.isHidden(); }, 5000)) << "gone after speaking";
+  announcer.announce(QStringLiteral("Stopped"));
+  EXPECT_FALSE(announcer.isHidden()) << "back for the next message";
 }
 
 }  // namespace

@@ -29,14 +29,14 @@ struct Expected {
 
 const Expected kTable[] = {
     {TempoFrame, "tickwell::GroupFrame", {10, 7, 280, 105}, "BPM Control"},
-    {TempoDisplay, "QLineEdit", {20, 45, 40, 20}, "120"},
+    {TempoDisplay, "tickwell::Readout", {20, 45, 40, 20}, "120"},
     {TempoSlider, "QSlider", {65, 40, 220, 30}, ""},
     {OptionsFrame, "tickwell::GroupFrame", {10, 120, 280, 120}, "Options"},
     {AccentCheck, "QCheckBox", {20, 145, 200, 20}, "Accent first beat of bar (downbeat)"},
     {BeatsLabel, "QLabel", {20, 170, 200, 20}, "Number of beats in bar"},
-    {BeatsList, "QComboBox", {140, 168, 40, 20}, ""},
+    {BeatsList, "tickwell::ChoiceList", {140, 168, 40, 20}, ""},
     {SoundLabel, "QLabel", {20, 205, 200, 20}, "Metronome click sound"},
-    {SoundList, "QComboBox", {145, 202, 110, 20}, ""},
+    {SoundList, "tickwell::ChoiceList", {145, 202, 110, 20}, ""},
     {StartStopButton, "QPushButton", {210, 247, 80, 25}, "Start"},
     {MinusTenButton, "QPushButton", {20, 80, 60, 25}, "-10"},
     {MinusFiveButton, "QPushButton", {85, 80, 60, 25}, "-5"},
