@@ -33,16 +33,16 @@ void Mixer::takeNewVoices() {
   }
 }
 
-void Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs, std::size_t firstNew) {
+bool Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs) {
   const auto size = static_cast<std::int64_t>(frames);
   if (nowNs - lastRequestNs_ > kGapNs) {
     // This request's frames end where the time line stands now...
     std::int64_t start = framesIn(nowNs + positionLeadNs(), rate_) - size;
     // ...unless the stream resumes for a click that came before it could: then it starts with
     // that click, which would otherwise be late.
-    for (std::size_t i = firstNew; i < playingCount_; ++i) {
+    for (std::size_t i = 0; i < playingCount_; ++i) {
       const std::int64_t due = playing_[i]->startFrame;
-      if (due < start && start - due <= staleFrames_) start = due;
+      if (playing_[i]->position == 0 && due < start && start - due <= staleFrames_) start = due;
     }
     // Frames already taken before the silence may be counted again: what matters is that the
     // time line goes on from where the tick counter stands, so no click after this moves.
@@ -50,20 +50,25 @@ void Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs, std::size_t f
     restartNs_ = nowNs;
     restartEnd_ = start + size;
     restarts_.fetch_add(1, std::memory_order_relaxed);
-  } else if (nowNs - restartNs_ <= kCatchUpNs) {
+    lastRequestNs_ = nowNs;
+    return true;
+  }
+  if (nowNs - restartNs_ <= kCatchUpNs) {
     // The server asks for what it missed in several requests at once: they all end where the
     // first one did, so the time line does not leap ahead by what was never heard.
     framesRendered_ = restartEnd_ + framesIn(nowNs - restartNs_, rate_) - size;
   }
   lastRequestNs_ = nowNs;
+  return false;
 }
 
-// A voice whose frame has just passed starts at once; a stale one is dropped.
-void Mixer::settleNewVoices(std::size_t firstNew) {
-  std::size_t kept = firstNew;
-  for (std::size_t i = firstNew; i < playingCount_; ++i) {
+// A voice whose frame has just passed starts at once; a stale one is dropped. Voices from
+// `first` on are judged; one already sounding goes on.
+void Mixer::settleVoices(std::size_t first) {
+  std::size_t kept = first;
+  for (std::size_t i = first; i < playingCount_; ++i) {
     Voice* voice = playing_[i];
-    if (voice->startFrame < framesRendered_) {
+    if (voice->position == 0 && voice->startFrame < framesRendered_) {
       lateVoices_.fetch_add(1, std::memory_order_relaxed);
       if (framesRendered_ - voice->startFrame > staleFrames_) {
         voice->finished.store(true, std::memory_order_release);
@@ -99,8 +104,10 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t frames) {
 void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
   const std::size_t firstNew = playingCount_;
   takeNewVoices();
-  followTimeLine(frames, nowNs, firstNew);
-  settleNewVoices(firstNew);
+  // After a silence every waiting voice is judged again: one taken before it (its frame still
+  // ahead then) would otherwise sound late by all of the silence.
+  const bool restarted = followTimeLine(frames, nowNs);
+  settleVoices(restarted ? 0 : firstNew);
   std::fill(out, out + frames * 2, 0.0f);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < playingCount_; ++i) {

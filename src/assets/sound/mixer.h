@@ -69,8 +69,9 @@ class Mixer {
 
  private:
   void takeNewVoices();
-  void followTimeLine(std::size_t frames, std::int64_t nowNs, std::size_t firstNew);
-  void settleNewVoices(std::size_t firstNew);
+  // True where the time line restarted (after a silence).
+  bool followTimeLine(std::size_t frames, std::int64_t nowNs);
+  void settleVoices(std::size_t first);
   bool mixVoice(Voice& voice, float* out, std::size_t frames);
 
   const int rate_;

@@ -248,6 +248,10 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
        .serverGoneMs = 10'000,
        .serverBackMs = 12'000,
        .unusualIntervals = 1},
+      {.what = "the server goes away for 250 ms just after a click was taken, before it sounded",
+       .serverGoneMs = 10'012,
+       .serverBackMs = 10'262,
+       .unusualIntervals = 1},
       {.what = "a device 300 ppm fast, for an hour", .seconds = 3600, .passMs = 0.5, .ppm = 300},
       {.what = "a device 300 ppm slow, for an hour", .seconds = 3600, .passMs = 0.5, .ppm = -300},
   };
