@@ -78,10 +78,14 @@ class DebugLog:
         found = (SPOKEN.search(line) for line in list(self.lines))
         return [m.group(1) for m in found if m and not KEY_ECHO.match(m.group(1))]
 
-    def settle(self, quiet=1.0, longest=8.0):
-        """Waits until Orca has said nothing new for `quiet` seconds; returns all it has said."""
+    def settle(self, since=0, expected=0, quiet=1.0, longest=10.0):
+        """Waits for `expected` utterances after the first `since` (a busy machine may keep Orca
+        waiting), then until Orca has said nothing new for `quiet` seconds; returns all it said."""
         until = time.monotonic() + longest
         said = self.utterances()
+        while time.monotonic() < until and len(said) < since + expected:
+            time.sleep(0.1)
+            said = self.utterances()
         still_since = time.monotonic()
         while time.monotonic() < until and time.monotonic() - still_since < quiet:
             time.sleep(0.1)
@@ -124,7 +128,7 @@ def main():
         for number, (key, expected) in enumerate(STEPS, 1):
             before = len(said)
             session.key(key)
-            said = log.settle()
+            said = log.settle(before, len(expected or []))
             heard = said[before:]
             verdict = "ok"
             if expected is not None and heard != expected:
