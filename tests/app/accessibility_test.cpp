@@ -1,9 +1,11 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
+#include <QWheelEvent>
 
 #include "app/product.h"
 #include "program_fixture.h"
@@ -145,6 +147,12 @@ TEST_F(AccessibilityTest, AListSaysItsCurrentItemAndAClosedListsChangeIsAnnounce
     EXPECT_EQ(seen.selections, 0);
     EXPECT_EQ(program.announcer().lastMessage(), QString::fromUtf8(list.heard));
   }
+  // The wheel turned up over the closed list: back to the first item.
+  QWidget* beats = widget(BeatsList);
+  const QPointF at = QRectF(beats->rect()).center();
+  QWheelEvent wheel(at, beats->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(beats, &wheel);
+  EXPECT_EQ(program.announcer().lastMessage(), QStringLiteral("Number of beats in bar, 4"));
 }
 
 // An open list's items speak for themselves: a choice made in it is not announced again.
