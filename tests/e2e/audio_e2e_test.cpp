@@ -55,13 +55,17 @@ std::string listed(const std::vector<double>& intervals) {
   return out.str();
 }
 
+// The beat's length at a tempo, in whole ms as the clock counts it: what every interval is judged
+// against (a median moves when, on a loaded machine, most beats are noticed a tick late).
+double beatMsAt(int bpm) { return static_cast<double>(60000 / bpm); }
+
 double medianOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
 
-// Each click sounds on the frame of its tick, so an interval is the beat's to the sample
-// (compared with the take's median, since the sink's clock runs a little off the steady clock), or
+// Each click sounds on the frame of its tick, so an interval is the beat's to the sample (the
+// output's frames are the sink's, whatever the sink's clock does against the steady one), or
 // longer by whole milliseconds: a beat the loop noticed a tick late, which the clock never makes up.
 // A shorter one is always a misplaced click. Through PipeWire an interval may also be off by one
 // quantum of its graph: that is the server's.
@@ -70,12 +74,12 @@ struct Judgement {
   std::vector<std::size_t> misplaced;
 };
 
-Judgement judge(const std::vector<double>& intervals, double median, bool pipeWire) {
+Judgement judge(const std::vector<double>& intervals, double beatMs, bool pipeWire) {
   constexpr double kSample = 0.05;
   const auto wholeMsLate = [](double off) { return off > 0.5 && std::abs(off - std::round(off)) <= kSample; };
   Judgement j;
   for (std::size_t i = 0; i < intervals.size(); ++i) {
-    const double off = intervals[i] - median;
+    const double off = intervals[i] - beatMs;
     if (std::abs(off) <= kSample) {
       ++j.exact;
     } else if (wholeMsLate(off)) {
@@ -162,8 +166,8 @@ class AudioE2e {
 
   // Every interval judged is on the grid, and at least `exactPercent` exactly the beat's (in a
   // short take, all but one).
-  void expectOnTheGrid(const std::vector<double>& intervals, double median, std::size_t exactPercent = 95) {
-    const Judgement j = judge(intervals, median, server.name() == std::string("PipeWire"));
+  void expectOnTheGrid(const std::vector<double>& intervals, double beatMs, std::size_t exactPercent = 95) {
+    const Judgement j = judge(intervals, beatMs, server.name() == std::string("PipeWire"));
     for (const std::size_t i : j.misplaced) ADD_FAILURE() << "interval " << i << " is off the grid: " << intervals[i] << " ms";
     EXPECT_GE((j.exact + 1) * 100, intervals.size() * exactPercent) << j.exact << " exact of " << intervals.size();
     std::cout << server.name() << ": " << j.exact << " exact, " << j.wholeMsLate << " whole ms late, " << j.quantum
@@ -230,9 +234,7 @@ TEST_P(AudioE2eTest, ClicksAreOnTheGridFromTheFirst) {
   e2e.close();
 
   ASSERT_GE(intervals.size(), 18u);
-  const double median = medianOf(intervals);
-  EXPECT_NEAR(median, 500.0, 0.5);
-  e2e.expectOnTheGrid(intervals, median);
+  e2e.expectOnTheGrid(intervals, beatMsAt(120));
 }
 
 // At 250 beats a minute the whole program frozen for 0.3 s, as a swapping machine freezes it:
@@ -257,7 +259,7 @@ TEST_P(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
   EXPECT_LT(*stall, 2 * median + 300) << "one beat's wait and the stall, not a missing click";
   std::cout << "the stall's interval: " << *stall << " ms\n";
   intervals.erase(stall);
-  e2e.expectOnTheGrid(intervals, median);
+  e2e.expectOnTheGrid(intervals, beatMsAt(250));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AudioE2eTest, ::testing::Values(kPulseAudioAlone, kPulseAudioBusy, kPipeWireAlone), nameOf);
@@ -350,7 +352,7 @@ TEST_P(AudioRestartE2eTest, ClicksComeBackWhenTheServerRestarts) {
   // Reading the screen all along loads the X server, which the loop's repaint waits for: more beats
   // are noticed a tick late here (the clock's rule), each still placed to the sample.
   const auto intervals = e2e.intervalsMs(onsets);
-  e2e.expectOnTheGrid(intervals, medianOf(intervals), 50);
+  e2e.expectOnTheGrid(intervals, beatMsAt(120), 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AudioRestartE2eTest, ::testing::Values(kPulseAudioAlone, kPipeWireAlone), nameOf);
@@ -375,7 +377,7 @@ TEST(AudioSuspendE2eTest, TheSinkSleepsWhileStoppedAndTheFirstClickIsOnTime) {
   e2e.close();
 
   ASSERT_GE(intervals.size(), 8u);
-  e2e.expectOnTheGrid(intervals, medianOf(intervals));
+  e2e.expectOnTheGrid(intervals, beatMsAt(120));
 }
 
 TEST(AudioE2eHungServerTest, AHungSoundServerDoesNotFreezeStartUp) {
