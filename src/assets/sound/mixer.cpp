@@ -62,20 +62,21 @@ bool Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs) {
   return false;
 }
 
-// A voice whose frame has just passed starts at once; a stale one is dropped. Voices from
-// `first` on are judged; one already sounding goes on.
+// A voice whose frame has just passed starts at once. One whose place passed long ago is dropped:
+// a click asked for too late, or the rest of one that a silence cut off (it would sound out of
+// place, as a click of its own). Voices from `first` on are judged.
 void Mixer::settleVoices(std::size_t first) {
   std::size_t kept = first;
   for (std::size_t i = first; i < playingCount_; ++i) {
     Voice* voice = playing_[i];
-    if (voice->position == 0 && voice->startFrame < framesRendered_) {
-      lateVoices_.fetch_add(1, std::memory_order_relaxed);
-      if (framesRendered_ - voice->startFrame > staleFrames_) {
-        voice->finished.store(true, std::memory_order_release);
-        continue;
-      }
-      voice->startFrame = framesRendered_;
+    const std::int64_t behind = framesRendered_ - voice->startFrame;
+    const bool waiting = voice->position == 0;
+    if (waiting && behind > 0) lateVoices_.fetch_add(1, std::memory_order_relaxed);
+    if (behind > staleFrames_) {
+      voice->finished.store(true, std::memory_order_release);
+      continue;
     }
+    if (waiting && behind > 0) voice->startFrame = framesRendered_;
     playing_[kept++] = voice;
   }
   playingCount_ = kept;

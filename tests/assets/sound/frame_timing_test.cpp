@@ -70,8 +70,10 @@ class Simulation {
  public:
   explicit Simulation(const Timeline& t) : t_(t) {
     EXPECT_TRUE(bank_.openAudioOutput());
-    EXPECT_TRUE(bank_.loadClick(0, dir_.write("c.wav", testing::constantWav(10, 0.5f))));
-    EXPECT_TRUE(bank_.loadClick(kNormalSoundOffset, dir_.write("n.wav", testing::constantWav(10, 0.5f))));
+    // As long as the shortest of the program's sounds, so a click spans several requests.
+    const std::size_t clickFrames = 60 * kFramesPerMs;
+    EXPECT_TRUE(bank_.loadClick(0, dir_.write("c.wav", testing::constantWav(clickFrames, 0.5f))));
+    EXPECT_TRUE(bank_.loadClick(kNormalSoundOffset, dir_.write("n.wav", testing::constantWav(clickFrames, 0.5f))));
     clock_.setTempo(t.bpm);
   }
 
@@ -178,6 +180,7 @@ class Simulation {
     streamStartFrame_ = std::llround(ms * deviceRate());
     read_ = written_ = silence_ = 0;
     pending_.clear();
+    lastSounding_ = false;  // a new stream begins in silence
     nextWakeMs_ = ms;
     answerAtMs_ = ms;
   }
@@ -251,6 +254,10 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
       {.what = "the server goes away for 250 ms just after a click was taken, before it sounded",
        .serverGoneMs = 10'012,
        .serverBackMs = 10'262,
+       .unusualIntervals = 1},
+      {.what = "the server goes away for 250 ms while a click sounds",
+       .serverGoneMs = 10'040,
+       .serverBackMs = 10'290,
        .unusualIntervals = 1},
       {.what = "a device 300 ppm fast, for an hour", .seconds = 3600, .passMs = 0.5, .ppm = 300},
       {.what = "a device 300 ppm slow, for an hour", .seconds = 3600, .passMs = 0.5, .ppm = -300},
