@@ -86,25 +86,15 @@ void SoundServer::startProtocolServer() {
 bool SoundServer::answers() const { return pactl("info").find("Server Name") != std::string::npos; }
 
 // PipeWire's null sink is one of its own nodes, as a sound card is: it is there before
-// pipewire-pulse answers and stays while that restarts. (A sink loaded through pipewire-pulse goes
-// with it, and a stream reconnecting before the new one exists is moved onto it later, mid-click.)
+// pipewire-pulse answers and stays while that restarts (a sink loaded through pipewire-pulse goes
+// with it).
 void SoundServer::writePipeWireSink() const {
   const auto drop = folder_ / ".config" / "pipewire" / "pipewire.conf.d";
   std::filesystem::create_directories(drop);
-  std::ofstream(drop / "nullsink.conf") << "context.objects = [\n"
-                                           "  { factory = adapter\n"
-                                           "    args = {\n"
-                                           "      factory.name = support.null-audio-sink\n"
-                                           "      node.name = \"nullsink\"\n"
-                                           "      media.class = \"Audio/Sink\"\n"
-                                           "      audio.position = \"FL,FR\"\n"
-                                           "      audio.rate = "
-                                        << rate()
-                                        << "\n"
-                                           "      monitor.channel-volumes = true\n"
-                                           "    }\n"
-                                           "  }\n"
-                                           "]\n";
+  std::ofstream(drop / "nullsink.conf")
+      << "context.objects = [ { factory = adapter args = { factory.name = support.null-audio-sink "
+         "node.name = nullsink media.class = Audio/Sink audio.position = [ FL FR ] audio.rate = "
+      << rate() << " monitor.channel-volumes = true } } ]\n";
 }
 
 // The client playing silence on the null sink, where asked.

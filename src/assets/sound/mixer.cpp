@@ -105,8 +105,8 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t frames) {
 void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
   const std::size_t firstNew = playingCount_;
   takeNewVoices();
-  // After a silence every waiting voice is judged again: one taken before it (its frame still
-  // ahead then) would otherwise sound late by all of the silence.
+  // After a silence every voice is judged again, not only the new ones: one taken before it
+  // would otherwise sound late by all of the silence.
   const bool restarted = followTimeLine(frames, nowNs);
   settleVoices(restarted ? 0 : firstNew);
   std::fill(out, out + frames * 2, 0.0f);

@@ -35,7 +35,8 @@ class Mixer {
   // The requests that come this soon after a restart are the server's catch-up, in parts.
   static constexpr std::int64_t kCatchUpNs = 5'000'000;
   // A voice this far behind its frame when it reaches the callback (it waited out a silence of
-  // the output) would sound out of time: it is dropped. Less late, it starts at once.
+  // the output), or the rest of one that a silence cut off, would sound out of time: it is
+  // dropped. Less late, a voice starts at once.
   static constexpr std::int64_t kStaleNs = 50'000'000;
 
   Mixer(int rate, std::int64_t latencyNs)
