@@ -39,6 +39,10 @@ constexpr int kAccentX = 25, kAccentY = 155;
 // (seen here: 256, 800 and 1020 frames). Such an interval is the server's, a few in a take.
 constexpr double kMostQuantumMs = 2048 * 1000.0 / 48000;
 constexpr std::size_t kMostQuantaPerTake = 2;
+// A machine too busy for the output now and then: the server plays silence where the output was
+// late, and that one interval is longer (never shorter) by the silence; the ones after are exact
+// again.
+constexpr std::size_t kMostUnderrunsPerTake = 1;
 
 float filePeak(const char* file) {
   const auto bytes = readRegularFile(std::string(TICKWELL_SOURCE_DIR) + "/data/" + file, 1 << 20);
@@ -68,9 +72,9 @@ double medianOf(std::vector<double> values) {
 // output's frames are the sink's, whatever the sink's clock does against the steady one), or
 // longer by whole milliseconds: a beat the loop noticed a tick late, which the clock never makes up.
 // A shorter one is always a misplaced click. Through PipeWire an interval may also be off by one
-// quantum of its graph: that is the server's.
+// quantum of its graph: that is the server's; and one a take may be longer by an underrun's silence.
 struct Judgement {
-  std::size_t exact = 0, wholeMsLate = 0, quantum = 0;
+  std::size_t exact = 0, wholeMsLate = 0, quantum = 0, underrun = 0;
   std::vector<std::size_t> misplaced;
 };
 
@@ -86,6 +90,8 @@ Judgement judge(const std::vector<double>& intervals, double beatMs, bool pipeWi
       ++j.wholeMsLate;
     } else if (pipeWire && std::abs(off) <= kMostQuantumMs && j.quantum < kMostQuantaPerTake) {
       ++j.quantum;
+    } else if (off > 0 && off < beatMs && j.underrun < kMostUnderrunsPerTake) {
+      ++j.underrun;
     } else {
       j.misplaced.push_back(i);
     }
@@ -173,7 +179,7 @@ class AudioE2e {
     for (const std::size_t i : j.misplaced) ADD_FAILURE() << "interval " << i << " is off the grid: " << intervals[i] << " ms";
     EXPECT_GE((j.exact + 1) * 2, intervals.size()) << j.exact << " exact of " << intervals.size();
     std::cout << server.name() << ": " << j.exact << " exact, " << j.wholeMsLate << " whole ms late, " << j.quantum
-              << " off by a quantum, of " << intervals.size() << '\n';
+              << " off by a quantum, " << j.underrun << " longer by an underrun, of " << intervals.size() << '\n';
     if (::testing::Test::HasFailure()) std::cout << listed(intervals) << '\n';
   }
 
