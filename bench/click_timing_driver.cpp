@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/sound/click_bank.h"
+#include "assets/sound/click_scheduler.h"
 #include "core/beat_clock.h"
 #include "assets/sound/frame_tick_counter.h"
 #include "assets/sound/portaudio_output.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   const FourFourWithAccent settings;
   BeatClock clock(ticks);
   clock.setTempo(bpm);
+  ClickScheduler scheduler(clicks, clock, ticks, settings);
   std::vector<std::int64_t> requests;
   requests.reserve(4096);
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -66,15 +68,15 @@ int main(int argc, char** argv) {
     if (pass.click) {
       const std::int64_t beatNs = ticks.nsOfTick(clock.lastBeatTick());
       requests.push_back(beatNs);
-      clicks.playClick(*pass.click, beatNs);
+      scheduler.playBeat(*pass.click);
     }
   }
   spinFor(1.0);  // the last click rings out
-  const Mixer& mixer = clicks.mixer();
-  std::printf("lag %.1f ms  late voices %llu of %zu  underflows %llu  restarts %llu  realigned %llu  ",
-              clicks.latencySeconds() * 1e3, static_cast<unsigned long long>(mixer.lateVoices()), requests.size(),
-              static_cast<unsigned long long>(mixer.underflows()), static_cast<unsigned long long>(mixer.restarts()),
-              static_cast<unsigned long long>(ticks.realignments()));
+  const TimingCounters& counted = clicks.mixer().counters();
+  std::printf("lag %.1f ms  late voices %llu of %zu  dropped %llu  underflows %llu  restarts %llu  realigned %llu  ",
+              clicks.latencySeconds() * 1e3, static_cast<unsigned long long>(read(counted.lateVoices)), requests.size(),
+              static_cast<unsigned long long>(read(counted.droppedVoices)), static_cast<unsigned long long>(read(counted.underflows)),
+              static_cast<unsigned long long>(read(counted.restarts)), static_cast<unsigned long long>(read(counted.realignments)));
   std::fflush(stdout);
   clicks.releaseAllClicks();
 

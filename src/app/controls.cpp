@@ -68,6 +68,8 @@ void Controls::createControls(QWidget& window, UiEventQueue& events) {
   const auto addList = [&](int id, ChoiceList* list) {
     list->setMaxVisibleItems(kListPopupItems);
     list->setFocusPolicy(Qt::StrongFocus);
+    // The actions ignore it; the next click handed over ahead follows the new choice.
+    QObject::connect(list, &QComboBox::currentIndexChanged, &window, raise(id));
     add(id, list);
   };
   const auto addButton = [&](int id, const char* caption) {

@@ -49,12 +49,19 @@ Program::Program(const TickCounter* ticks, ControlActions::UrlOpener openUrl, Ou
   const auto announce = [this](const QString& message) { announcer_->announce(message); };
   actions_.emplace(*controls_, clock_, ticks_, std::move(openUrl), announce);
   followListChanges(*controls_, announce);
-  loop_.emplace(events_, clock_, *controls_, *actions_, static_cast<BeatOutput&>(*this));
+  scheduler_.emplace(clicks_, clock_, ticks_, *controls_);
+  loop_.emplace(events_, clock_, *controls_, static_cast<ControlEventHandler&>(*this), static_cast<BeatOutput&>(*this));
 }
 
 // The click sounds at the start of the millisecond the clock recorded for its beat, so the clicks
 // are spaced exactly as the clock's own beats, whenever in that millisecond the loop came by.
-void Program::playClick(SoundSlot slot) { clicks_.playClick(slot, ticks_.nsOfTick(clock_.lastBeatTick())); }
+void Program::playClick(SoundSlot slot) { scheduler_->playBeat(slot); }
+
+// Any action may change the next beat.
+void Program::dispatchControlEvent(int controlId) {
+  actions_->dispatchControlEvent(controlId);
+  scheduler_->follow();
+}
 
 void Program::shutdown() {
   clicks_.releaseAllClicks();

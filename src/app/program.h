@@ -8,6 +8,7 @@
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "assets/sound/click_bank.h"
+#include "assets/sound/click_scheduler.h"
 #include "assets/sound/frame_tick_counter.h"
 #include "assets/pictures/indicator_images.h"
 #include "core/beat_clock.h"
@@ -16,7 +17,7 @@ namespace tickwell {
 
 // Everything that lives from start-up to shutdown. The constructor runs start-up in its fixed
 // order; run() loops until the window's close request; shutdown() releases in reverse.
-class Program final : private BeatOutput {
+class Program final : private BeatOutput, private ControlEventHandler {
  public:
   // The clock runs on the output's own frames...
   Program(ControlActions::UrlOpener openUrl, OutputOpener openOutput);
@@ -40,6 +41,7 @@ class Program final : private BeatOutput {
  private:
   void playClick(SoundSlot slot) override;
   void showIndicatorImage(ImageSlot slot) override { controls_->showIndicatorImage(slot); }
+  void dispatchControlEvent(int controlId) override;
 
   Program(const TickCounter* ticks, ControlActions::UrlOpener openUrl, OutputOpener openOutput);
 
@@ -53,6 +55,7 @@ class Program final : private BeatOutput {
   std::optional<Controls> controls_;
   Announcer* announcer_ = nullptr;
   std::optional<ControlActions> actions_;
+  std::optional<ClickScheduler> scheduler_;
   std::optional<EventLoop> loop_;
 };
 

@@ -22,15 +22,24 @@ BeatPass BeatClock::pass(const BeatSettingsSource& settings) {
     // interval counts from there. Likewise the picture's phase below reads the counter afresh.
     lastBeatTick_ = ticks_.now();
     const BeatSettings current = settings.beatSettings();
-    ++beat_;
-    if (beat_ > current.beatsPerBar) beat_ = 1;
-    const bool accent = beat_ == 1 && current.accentFirstBeat;
-    result.click = accent ? accentSlot(current.soundChoice) : normalSlot(current.soundChoice);
+    beat_ = followingBeat(current);
+    result.click = clickOf(beat_, current);
   }
 
   const bool secondHalf = elapsedTicks(lastBeatTick_, ticks_.now()) >= halfInterval();
   result.indicator = secondHalf ? kSpeakerOffSlot : kSpeakerOnSlot;
   return result;
+}
+
+std::optional<UpcomingBeat> BeatClock::upcomingBeat(const BeatSettingsSource& settings, TickCount now) const {
+  if (!running_ || elapsedTicks(lastBeatTick_, now) >= beatInterval()) return std::nullopt;
+  const BeatSettings current = settings.beatSettings();
+  return UpcomingBeat{lastBeatTick_ + static_cast<TickCount>(beatInterval()), clickOf(followingBeat(current), current)};
+}
+
+SoundSlot BeatClock::clickOf(std::int32_t beat, const BeatSettings& current) {
+  const bool accent = beat == 1 && current.accentFirstBeat;
+  return accent ? accentSlot(current.soundChoice) : normalSlot(current.soundChoice);
 }
 
 }  // namespace tickwell

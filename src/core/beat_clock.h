@@ -27,6 +27,13 @@ struct BeatPass {
   std::optional<ImageSlot> indicator;
 };
 
+// The beat the clock will record next if a pass notices it at its first moment, and its click
+// as the settings stand now.
+struct UpcomingBeat {
+  TickCount tick;
+  SoundSlot click;
+};
+
 // Polled once per main-loop pass. Each beat is timed from the moment the previous one was
 // noticed, so a late pass lengthens that beat and missed beats are never made up.
 class BeatClock {
@@ -37,6 +44,8 @@ class BeatClock {
   void stop() { running_ = false; }
   void setTempo(std::int32_t bpm) { tempo_ = bpm; }
   BeatPass pass(const BeatSettingsSource& settings);
+  // Nothing while stopped, or when at `now` a beat is already due (the next pass records it).
+  std::optional<UpcomingBeat> upcomingBeat(const BeatSettingsSource& settings, TickCount now) const;
 
   bool isRunning() const { return running_; }
   std::int32_t tempo() const { return tempo_; }
@@ -47,6 +56,10 @@ class BeatClock {
   std::int32_t halfInterval() const { return beatInterval() / 2; }
 
  private:
+  // The beat after `beat_`, and the click it gets.
+  std::int32_t followingBeat(const BeatSettings& current) const { return beat_ + 1 > current.beatsPerBar ? 1 : beat_ + 1; }
+  static SoundSlot clickOf(std::int32_t beat, const BeatSettings& current);
+
   const TickCounter& ticks_;
   bool running_ = false;
   std::int32_t tempo_ = kInitialTempo;

@@ -182,6 +182,31 @@ TEST_F(BeatClockTest, StopThenStartRestartsTheBar) {
   EXPECT_EQ(clock.beat(), 1);
 }
 
+// What the clock foretells between two beats is what a pass that comes every millisecond records:
+// the beat's tick and its click, through bar, accent and sound changes made in between.
+TEST_F(BeatClockTest, TheUpcomingBeatIsWhatAPassOnTimeRecords) {
+  settings.current = {3, true, 1};
+  EXPECT_FALSE(clock.upcomingBeat(settings, ticks.now())) << "stopped";
+  start();
+  EXPECT_FALSE(clock.upcomingBeat(settings, ticks.now())) << "the first beat is due at once";
+  passAfter(0);
+  const BeatSettings changes[] = {{3, true, 1}, {5, true, 2}, {5, false, 2}, {4, true, 0}, {3, true, 0}};
+  for (int beat = 0; beat < 12; ++beat) {
+    settings.current = changes[beat % 5];
+    const auto upcoming = clock.upcomingBeat(settings, ticks.now());
+    ASSERT_TRUE(upcoming);
+    std::optional<SoundSlot> click;
+    while (!click) click = passAfter(1).click;
+    EXPECT_EQ(upcoming->tick, clock.lastBeatTick());
+    EXPECT_EQ(upcoming->click, *click);
+  }
+  clock.setTempo(250);
+  ticks.advance(300);
+  EXPECT_FALSE(clock.upcomingBeat(settings, ticks.now())) << "a raised tempo made the beat due";
+  clock.stop();
+  EXPECT_FALSE(clock.upcomingBeat(settings, ticks.now()));
+}
+
 TEST_F(BeatClockTest, RaisingTheTempoGovernsTheBeatInProgress) {
   clock.setTempo(40);
   start();

@@ -58,6 +58,7 @@ bool ClickBank::loadClick(SoundSlot slot, const std::string& path) {
   if (!sound) return false;
 
   // The old sound's voices fall silent at the next callback and are freed once it lets go.
+  if (ahead_ && aheadSlot_ == slot) ahead_ = nullptr;
   for (auto& voice : target->voices) {
     voice->requestStop();
     retired_.push_back(std::move(voice));
@@ -69,16 +70,38 @@ bool ClickBank::loadClick(SoundSlot slot, const std::string& path) {
 }
 
 void ClickBank::playClick(SoundSlot slot, std::int64_t atNs) {
+  Voice* ahead = std::exchange(ahead_, nullptr);
+  if (ahead) {
+    const bool same = aheadSlot_ == slot && ahead->requestNs == atNs;
+    if (same ? ahead->confirm() : !ahead->withdraw()) return;
+  }
+  startVoice(slot, atNs, false);
+}
+
+void ClickBank::handOverClick(SoundSlot slot, std::int64_t atNs) {
+  if (ahead_ && aheadSlot_ == slot && ahead_->requestNs == atNs && !ahead_->isWithdrawn()) return;
+  if (ahead_ && !ahead_->withdraw()) return;
+  ahead_ = startVoice(slot, atNs, true);
+  aheadSlot_ = slot;
+}
+
+void ClickBank::takeBackClick() {
+  if (ahead_) ahead_->withdraw();
+  ahead_ = nullptr;
+}
+
+Voice* ClickBank::startVoice(SoundSlot slot, std::int64_t atNs, bool ahead) {
   Slot* target = slotAt(slot);
-  if (!target || !target->sound) return;
+  if (!target || !target->sound) return nullptr;
   eraseFinished(target->voices);
   reclaimRetired();
-  auto voice = std::make_unique<Voice>(target->sound, atNs);
+  auto voice = std::make_unique<Voice>(target->sound, atNs, ahead);
   // A full hand-off means the output cannot take the voice: that click is silent.
-  if (mixer_.submit(voice.get())) {
-    target->voices.push_back(std::move(voice));
-    stream_->wake();
-  }
+  if (!mixer_.submit(voice.get())) return nullptr;
+  Voice* started = voice.get();
+  target->voices.push_back(std::move(voice));
+  stream_->wake();
+  return started;
 }
 
 void ClickBank::reclaimRetired() { eraseFinished(retired_); }
@@ -87,6 +110,7 @@ void ClickBank::releaseAllClicks() {
   // Stopping the output first silences every voice at once and ends the callback, so the
   // voices and sounds can then go in slot order.
   if (stream_) stream_->stop();
+  ahead_ = nullptr;
   for (Slot& slot : slots_) {
     slot.voices.clear();
     slot.sound.reset();

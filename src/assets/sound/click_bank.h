@@ -33,8 +33,17 @@ class ClickBank {
 
   bool openAudioOutput();
   bool loadClick(SoundSlot slot, const std::string& path);
-  // Starts a new voice on the frame of `atNs` (on the output's time line) plus the latency.
+  // The beat's click, on the frame of `atNs` (on the output's time line) plus the latency. The
+  // click handed over ahead stands if it is this very click, or if it has begun to sound already
+  // (a change made within the output's lag of the beat); otherwise it is taken back and a new
+  // voice starts.
   void playClick(SoundSlot slot, std::int64_t atNs);
+  // Hands the next beat's click to the output before its beat, so that however long the loop is
+  // kept from running at the beat's moment, the click is there in time. It replaces the one handed
+  // over before, unless that has begun to sound.
+  void handOverClick(SoundSlot slot, std::int64_t atNs);
+  // Takes back the click handed over ahead, unless it has begun to sound.
+  void takeBackClick();
   void releaseAllClicks();
 
   bool isOpen() const { return stream_ != nullptr; }
@@ -57,6 +66,9 @@ class ClickBank {
   Slot* slotAt(SoundSlot slot);
   const Slot* slotAt(SoundSlot slot) const;
   void reclaimRetired();
+  // Starts a new voice, the beat's or one `ahead` of its beat; nothing when the slot is empty or
+  // the output cannot take it.
+  Voice* startVoice(SoundSlot slot, std::int64_t atNs, bool ahead);
 
   OutputOpener openOutput_;
   Mixer mixer_;
@@ -64,6 +76,9 @@ class ClickBank {
   std::array<Slot, kSoundSlotCount> slots_;
   // Voices silenced by a reload, kept until the callback lets go of them.
   std::vector<std::unique_ptr<Voice>> retired_;
+  // The next beat's click, handed over ahead; one of its slot's voices.
+  Voice* ahead_ = nullptr;
+  SoundSlot aheadSlot_ = 0;
 };
 
 }  // namespace tickwell

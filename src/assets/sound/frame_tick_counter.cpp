@@ -16,7 +16,7 @@ TickCount FrameTickCounter::now() const {
   const std::int64_t position = steadyNs + mixer_.positionLeadNs();
   if (position + offsetNs_ - carried > kRealignNs) {
     offsetNs_ = carried - position;
-    ++realignments_;
+    count(mixer_.counters().realignments);
   }
   countNs_ = std::clamp(position + offsetNs_, countNs_, carried + elapsed / kCatchUpDivisor);
   return static_cast<TickCount>(countNs_ / kNsPerMs);  // the count starts at zero and never goes back

@@ -37,9 +37,9 @@ class FrameTickCounter final : public TickCounter {
   // On the output's time line.
   std::int64_t nsOfTick(TickCount tick) const override { return nsOfTickNear(tick, countNs_) - offsetNs_; }
 
-  // The count in nanoseconds as of the last reading, and how often its offset moved.
+  // The count in nanoseconds as of the last reading. How often its offset moved is counted in
+  // the mixer's TimingCounters.
   std::int64_t countNs() const { return countNs_; }
-  std::uint64_t realignments() const { return realignments_; }
 
  private:
   const Mixer& mixer_;
@@ -47,7 +47,6 @@ class FrameTickCounter final : public TickCounter {
   mutable std::int64_t lastSteadyNs_;
   mutable std::int64_t countNs_ = 0;
   mutable std::int64_t offsetNs_;  // the count less the output's position
-  mutable std::uint64_t realignments_ = 0;
 };
 
 }  // namespace tickwell

@@ -24,7 +24,7 @@ std::int64_t nsOfFrames(std::int64_t frames, int rate) {
 void Mixer::takeNewVoices() {
   Voice* voice = nullptr;
   while (playingCount_ < kMaxPlaying && incoming_.pop(voice)) {
-    if (voice->stopRequested.load(std::memory_order_acquire)) {
+    if (voice->stopRequested.load(std::memory_order_acquire) || voice->isWithdrawn()) {
       voice->finished.store(true, std::memory_order_release);
       continue;
     }
@@ -49,7 +49,7 @@ bool Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs) {
     framesRendered_ = start;
     restartNs_ = nowNs;
     restartEnd_ = start + size;
-    restarts_.fetch_add(1, std::memory_order_relaxed);
+    count(counters_.restarts);
     lastRequestNs_ = nowNs;
     return true;
   }
@@ -64,29 +64,47 @@ bool Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs) {
 
 // A voice whose frame has just passed starts at once. One whose place passed long ago is dropped:
 // a click asked for too late, or the rest of one that a silence cut off (it would sound out of
-// place, as a click of its own). Voices from `first` on are judged.
+// place, as a click of its own). A click handed over ahead of its beat is never played late: it is
+// withdrawn, and the beat's pass places its click where the clock records the beat. Voices from
+// `first` on are judged.
 void Mixer::settleVoices(std::size_t first) {
   std::size_t kept = first;
   for (std::size_t i = first; i < playingCount_; ++i) {
     Voice* voice = playing_[i];
-    const std::int64_t behind = framesRendered_ - voice->startFrame;
-    const bool waiting = voice->position == 0;
-    if (waiting && behind > 0) lateVoices_.fetch_add(1, std::memory_order_relaxed);
-    if (behind > staleFrames_) {
+    if (keepsItsPlace(*voice)) {
+      playing_[kept++] = voice;
+    } else {
       voice->finished.store(true, std::memory_order_release);
-      continue;
     }
-    if (waiting && behind > 0) voice->startFrame = framesRendered_;
-    playing_[kept++] = voice;
   }
   playingCount_ = kept;
 }
 
+bool Mixer::keepsItsPlace(Voice& voice) {
+  if (voice.isWithdrawn()) return false;
+  const std::int64_t behind = framesRendered_ - voice.startFrame;
+  if (voice.position > 0) {
+    if (behind <= staleFrames_) return true;
+    count(counters_.droppedVoices);  // the rest of a click that a silence cut off
+    return false;
+  }
+  if (behind <= 0) return true;
+  if (voice.withdrawIfAhead()) return false;  // its beat's pass places its click afresh
+  if (behind > staleFrames_) {
+    count(counters_.droppedVoices);
+    return false;
+  }
+  count(counters_.lateVoices);
+  voice.startFrame = framesRendered_;
+  return true;
+}
+
 // Adds the part of `voice` that falls in this buffer; true when the voice has ended.
 bool Mixer::mixVoice(Voice& voice, float* out, std::size_t frames) {
-  if (voice.stopRequested.load(std::memory_order_acquire)) return true;
+  if (voice.stopRequested.load(std::memory_order_acquire) || voice.isWithdrawn()) return true;
   const std::int64_t end = framesRendered_ + static_cast<std::int64_t>(frames);
   if (voice.startFrame >= end) return false;
+  if (voice.position == 0 && !voice.begin()) return true;  // taken back just now
   const ClickSound& sound = *voice.sound;
   const auto first = static_cast<std::size_t>(std::max<std::int64_t>(voice.startFrame - framesRendered_, 0));
   const std::size_t count = std::min(frames - first, sound.frameCount() - voice.position);

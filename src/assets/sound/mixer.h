@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "assets/sound/spsc_ring.h"
+#include "assets/sound/timing_counters.h"
 #include "assets/sound/voice.h"
 
 namespace tickwell {
@@ -49,7 +50,7 @@ class Mixer {
   // asks for. `nowNs` is the steady clock read as the request came.
   void render(float* out, std::size_t frames, std::int64_t nowNs);
   // Audio thread: the output reports that it ran dry.
-  void countUnderflow() { underflows_.fetch_add(1, std::memory_order_relaxed); }
+  void countUnderflow() { count(counters_.underflows); }
 
   int rate() const { return rate_; }
   // Audio thread (or a test driving it): the end of the frames rendered so far.
@@ -61,18 +62,17 @@ class Mixer {
   // Audio thread: no voice is sounding or waiting for its frame.
   bool isSilent() const { return playingCount_ == 0; }
 
-  // Readable from any thread, for the benchmarks: voices that reached the callback after their
-  // frame had passed (late ones start at once, stale ones are dropped), the output's underflows,
-  // and how often it started afresh.
-  std::uint64_t lateVoices() const { return lateVoices_.load(std::memory_order_relaxed); }
-  std::uint64_t underflows() const { return underflows_.load(std::memory_order_relaxed); }
-  std::uint64_t restarts() const { return restarts_.load(std::memory_order_relaxed); }
+  // What may have put a click off its frame, for the output to report and the benchmarks to
+  // print. The tick counter that follows this output counts its realignments here too.
+  TimingCounters& counters() const { return counters_; }
 
  private:
   void takeNewVoices();
   // True where the time line restarted (after a silence).
   bool followTimeLine(std::size_t frames, std::int64_t nowNs);
   void settleVoices(std::size_t first);
+  // False for a voice to drop.
+  bool keepsItsPlace(Voice& voice);
   bool mixVoice(Voice& voice, float* out, std::size_t frames);
 
   const int rate_;
@@ -86,9 +86,7 @@ class Mixer {
   std::int64_t restartNs_ = std::numeric_limits<std::int64_t>::min() / 2;
   std::int64_t restartEnd_ = 0;
   std::atomic<std::int64_t> positionLeadNs_{0};
-  std::atomic<std::uint64_t> lateVoices_{0};
-  std::atomic<std::uint64_t> underflows_{0};
-  std::atomic<std::uint64_t> restarts_{0};
+  mutable TimingCounters counters_;
 };
 
 }  // namespace tickwell

@@ -64,8 +64,57 @@ TEST_F(ClickBankTest, AVoiceStartsOnTheFrameOfItsRequestPlusTheLatency) {
   renderUntil(20000);
   EXPECT_EQ(firstSoundingFrame(), 480 + kLatencyFrames);
   EXPECT_EQ(left[static_cast<std::size_t>(480 + kLatencyFrames)], 0.5f);
-  EXPECT_EQ(bank.mixer().lateVoices(), 0u);
+  EXPECT_EQ(read(bank.mixer().counters().lateVoices), 0u);
   EXPECT_EQ(soundingFrames(), 100u) << "once, to its end";
+}
+
+// The next beat's click handed over ahead, then the beat's own click: what sounds, and where.
+TEST_F(ClickBankTest, AClickHandedOverAheadStandsUnlessTheBeatComesOtherwise) {
+  struct Case {
+    const char* what;
+    SoundSlot beatSlot;
+    std::int64_t beatMs;      // the beat's time; 0: no beat, the click is taken back at `beatAtFrame`
+    std::int64_t beatAtFrame;  // when the loop notices the beat, in frames rendered
+    std::int64_t heardFrame;   // -1: silent
+    float heard;
+  };
+  const std::int64_t handedFrame = 480 + kLatencyFrames;  // handed over for 10 ms
+  const Case cases[] = {
+      {"the beat comes as foretold", 0, 10, 256, handedFrame, 0.5f},
+      {"the beat comes as foretold, after its click began", 0, 10, 2048, handedFrame, 0.5f},
+      {"noticed 3 ms late: the click moves to the beat", 0, 13, 256, handedFrame + 3 * 48, 0.5f},
+      {"the sound changed before the beat", 10, 10, 256, handedFrame, 0.25f},
+      {"the sound changed after its click began: it stands", 10, 10, 2048, handedFrame, 0.5f},
+      {"Stop before the beat", 0, 0, 256, -1, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClickBank fresh{testing::openDetachedOutput};
+    ASSERT_TRUE(fresh.openAudioOutput());
+    ASSERT_TRUE(fresh.loadClick(0, wav("a.wav", testing::constantWav(100, 0.5f))));
+    ASSERT_TRUE(fresh.loadClick(10, wav("b.wav", testing::constantWav(100, 0.25f))));
+    std::vector<float> out(2 * 4096, 0.0f), heard;
+    const auto renderTo = [&](std::int64_t frame) {
+      while (fresh.mixer().framesRendered() < frame) {
+        fresh.mixer().render(out.data(), kBuffer, fresh.mixer().framesRendered() * 1'000'000'000 / kOutputRate);
+        for (std::size_t i = 0; i < kBuffer; ++i) heard.push_back(out[2 * i]);
+      }
+    };
+    fresh.handOverClick(0, 10 * kMs);
+    fresh.handOverClick(0, 10 * kMs);  // again, as it stands: nothing changes
+    renderTo(c.beatAtFrame);
+    if (c.beatMs > 0) {
+      fresh.playClick(c.beatSlot, c.beatMs * kMs);
+    } else {
+      fresh.takeBackClick();
+    }
+    renderTo(8192);
+    const auto first = std::find_if(heard.begin(), heard.end(), [](float v) { return v != 0.0f; });
+    EXPECT_EQ(first == heard.end() ? -1 : first - heard.begin(), c.heardFrame);
+    if (first != heard.end()) EXPECT_EQ(*first, c.heard);
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](float v) { return v != 0.0f; }), c.heardFrame < 0 ? 0 : 100)
+        << "one click at most";
+  }
 }
 
 TEST_F(ClickBankTest, LateCallbacksMoveTheLatencyButNotTheClicks) {
@@ -127,7 +176,8 @@ TEST_F(ClickBankTest, ALateVoiceStartsAtOnceAndAStaleOneIsDropped) {
     fresh.playClick(0, 990 * kMs - ClickBank::kLatencyNs - c.lateMs * kMs);  // its frame, `lateMs` before that
     fresh.mixer().render(out.data(), kBuffer, 1000 * kMs);
     EXPECT_EQ(out[0], c.sounds ? 0.5f : 0.0f);
-    EXPECT_EQ(fresh.mixer().lateVoices(), 1u);
+    const TimingCounters& counted = fresh.mixer().counters();
+    EXPECT_EQ(read(c.sounds ? counted.lateVoices : counted.droppedVoices), 1u);
     EXPECT_EQ(fresh.voiceCount(0), 1u);
     fresh.playClick(0, 0);
     EXPECT_EQ(fresh.voiceCount(0), 1u) << "either way the voice is finished and reclaimed";

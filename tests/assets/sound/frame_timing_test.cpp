@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "assets/sound/click_bank.h"
+#include "assets/sound/click_scheduler.h"
 #include "assets/sound/frame_tick_counter.h"
 #include "assets/sound/mixer_format.h"
 #include "core/beat_clock.h"
@@ -25,9 +28,22 @@ constexpr std::int64_t kFramesPerMs = kOutputRate / 1000;
 std::int64_t gSteadyNs = 0;
 std::int64_t fakeSteady() { return gSteadyNs; }
 
-class EveryBeatAlike final : public BeatSettingsSource {
+class Settings final : public BeatSettingsSource {
  public:
-  BeatSettings beatSettings() const override { return {4, false, 0}; }
+  BeatSettings beatSettings() const override { return current; }
+  BeatSettings current{4, false, 0};
+};
+
+// Each slot's click has a level of its own, so the one heard tells which it is.
+constexpr SoundSlot kSlots[] = {accentSlot(0), normalSlot(0), accentSlot(1), normalSlot(1)};
+float levelOf(SoundSlot slot) { return 0.2f + 0.2f * static_cast<float>(std::find(std::begin(kSlots), std::end(kSlots), slot) - std::begin(kSlots)); }
+
+// What the user does while the metronome runs, at a moment of the run.
+struct Action {
+  enum class What { Stop, Start, Tempo, Bar, Accent, Sound };
+  double ms;
+  What what;
+  int value = 0;
 };
 
 // One timeline. The server wakes every 10 ms (plus `jitterMs`, a pattern that does not line up
@@ -51,6 +67,14 @@ struct Timeline {
   double queueGrowsAtMs = -1;               // the server's queue grows by 256 frames
   double clientStallMs = -1, clientStallLengthMs = 0;    // the output's thread stops
   double programStallMs = -1, programStallLengthMs = 0;  // the whole program stops
+  // Every `heldEvery`th beat, a busy machine keeps the loop from running for `heldMs`: right after
+  // it records the beat (`heldBeforeBeat` false), or from a millisecond before the beat is due, so
+  // that it is noticed late.
+  int heldEvery = 0;
+  double heldMs = 0;
+  bool heldBeforeBeat = false;
+  bool lateBeatKeepsItsClick = false;       // held so long that the click handed over ahead began
+  std::vector<Action> actions{};
   double serverGoneMs = -1, serverBackMs = -1;           // the server goes away (and comes back: a new stream)
   std::size_t unusualIntervals = 0;         // at most: intervals across a gap the row makes, longer than a beat
   bool everyBeatHeard = false;              // even so, no click is lost
@@ -58,7 +82,11 @@ struct Timeline {
 
 struct Heard {
   std::vector<std::int64_t> deviceFrames;  // where each click was heard
-  std::uint64_t lateVoices = 0;
+  std::vector<SoundSlot> slots;            // and which it was
+  // The beats the clock recorded: the tick, the tick it was due at, the click.
+  std::vector<TickCount> beatTicks, dueTicks;
+  std::vector<SoundSlot> beatSlots;
+  std::uint64_t lateVoices = 0, droppedVoices = 0;
   std::int64_t countNsAtEnd = 0;
   int beats = 0;
   double lastBeatMs = 0;
@@ -72,44 +100,86 @@ class Simulation {
     EXPECT_TRUE(bank_.openAudioOutput());
     // As long as the shortest of the program's sounds, so a click spans several requests.
     const std::size_t clickFrames = 60 * kFramesPerMs;
-    EXPECT_TRUE(bank_.loadClick(0, dir_.write("c.wav", testing::constantWav(clickFrames, 0.5f))));
-    EXPECT_TRUE(bank_.loadClick(kNormalSoundOffset, dir_.write("n.wav", testing::constantWav(clickFrames, 0.5f))));
+    for (const SoundSlot slot : kSlots) {
+      const std::string name = std::to_string(slot) + ".wav";
+      EXPECT_TRUE(bank_.loadClick(slot, dir_.write(name, testing::constantWav(clickFrames, levelOf(slot)))));
+    }
     clock_.setTempo(t.bpm);
   }
 
   Heard run() {
     std::int64_t previousCount = 0, previousSteady = 0, movedAtNs = 0;
+    double heldUntilMs = -1;
+    std::optional<SoundSlot> beatHeldUp;  // recorded, its click not yet handed on
+    std::size_t nextAction = 0;
     for (double ms = 0; ms < t_.seconds * 1000; ms += t_.passMs) {
       gSteadyNs = static_cast<std::int64_t>(std::llround(ms * kMs));
       // The loop's pass, then the output's thread: after a stall of both, the beat is noticed first.
-      if (inside(ms, t_.programStallMs, t_.programStallLengthMs)) {
+      if (inside(ms, t_.programStallMs, t_.programStallLengthMs) || ms < heldUntilMs) {
         serve(ms);
         continue;
       }
-      if (!clock_.isRunning() && ms >= t_.startMs) clock_.start(ticks_.now());
-      ticks_.now();  // as a running clock reads it on every pass
+      if (beatHeldUp) scheduler_.playBeat(*std::exchange(beatHeldUp, std::nullopt));
+      if (!started_ && ms >= t_.startMs) {
+        started_ = true;
+        clock_.start(ticks_.now());
+      }
+      for (; nextAction < t_.actions.size() && t_.actions[nextAction].ms <= ms; ++nextAction) act(t_.actions[nextAction]);
+      const bool holdNow = t_.heldEvery > 0 && (heard_.beats + 1) % t_.heldEvery == 0;
+      const TickCount count = ticks_.now();  // as a running clock reads it on every pass
+      if (holdNow && t_.heldBeforeBeat && clock_.isRunning() && heldUntilMs < ms &&
+          elapsedTicks(clock_.lastBeatTick(), count) == clock_.beatInterval() - 1) {
+        heldUntilMs = ms + t_.heldMs;
+        serve(ms);
+        continue;
+      }
+      const bool firstOfRun = clock_.beat() == 0;
+      const TickCount dueTick = clock_.lastBeatTick() + static_cast<TickCount>(clock_.beatInterval());
       const BeatPass pass = clock_.pass(settings_);
       if (pass.click) {
         ++heard_.beats;
         heard_.lastBeatMs = ms;
-        bank_.playClick(*pass.click, ticks_.nsOfTick(clock_.lastBeatTick()));
+        heard_.beatTicks.push_back(clock_.lastBeatTick());
+        heard_.dueTicks.push_back(firstOfRun ? clock_.lastBeatTick() : dueTick);
+        heard_.beatSlots.push_back(*pass.click);
+        if (holdNow && !t_.heldBeforeBeat) {
+          beatHeldUp = *pass.click;
+          heldUntilMs = ms + t_.heldMs;
+        } else {
+          scheduler_.playBeat(*pass.click);
+        }
       }
-      const std::int64_t count = ticks_.countNs(), elapsed = gSteadyNs - previousSteady;
-      EXPECT_GE(count, previousCount) << "the count went back at " << ms << " ms";
-      EXPECT_LE(count - previousCount, elapsed + elapsed / FrameTickCounter::kCatchUpDivisor + 1)
+      const std::int64_t countNs = ticks_.countNs(), elapsed = gSteadyNs - previousSteady;
+      EXPECT_GE(countNs, previousCount) << "the count went back at " << ms << " ms";
+      EXPECT_LE(countNs - previousCount, elapsed + elapsed / FrameTickCounter::kCatchUpDivisor + 1)
           << "the count leapt at " << ms << " ms";
-      if (count > previousCount) movedAtNs = gSteadyNs;
+      if (countNs > previousCount) movedAtNs = gSteadyNs;
       EXPECT_LE(gSteadyNs - movedAtNs, Mixer::kGapNs) << "the count stood still at " << ms << " ms: no flash";
-      previousCount = count;
+      previousCount = countNs;
       previousSteady = gSteadyNs;
       serve(ms);
     }
-    heard_.lateVoices = bank_.mixer().lateVoices();
+    heard_.lateVoices = read(bank_.mixer().counters().lateVoices);
+    heard_.droppedVoices = read(bank_.mixer().counters().droppedVoices);
     heard_.countNsAtEnd = ticks_.countNs();
     return heard_;
   }
 
  private:
+  // The user's action as the program carries it out: the clock or the settings change, then the
+  // click handed over ahead follows.
+  void act(const Action& action) {
+    switch (action.what) {
+      case Action::What::Stop: clock_.stop(); break;
+      case Action::What::Start: clock_.start(ticks_.now()); break;
+      case Action::What::Tempo: clock_.setTempo(action.value); break;
+      case Action::What::Bar: settings_.current.beatsPerBar = action.value; break;
+      case Action::What::Accent: settings_.current.accentFirstBeat = action.value != 0; break;
+      case Action::What::Sound: settings_.current.soundChoice = action.value; break;
+    }
+    scheduler_.follow();
+  }
+
   static bool inside(double ms, double from, double length) { return from >= 0 && ms >= from && ms < from + length; }
 
   double deviceRate() const { return kOutputRate * (1 + t_.ppm * 1e-6) / 1000.0; }  // frames per ms
@@ -123,12 +193,14 @@ class Simulation {
     const double moved = t_.skipsLateFrames ? due : std::clamp(written_ - read_, 0.0, due);
     read_ += moved;
     silence_ += due - moved;
-    for (const std::int64_t frame : pending_) {
+    for (const auto& [frame, level] : pending_) {
       if (static_cast<double>(frame) < read_ && static_cast<double>(frame) >= readBefore) {
         heard_.deviceFrames.push_back(streamStartFrame_ + frame + std::llround(silenceBefore));
+        const auto slot = std::find_if(std::begin(kSlots), std::end(kSlots), [&](SoundSlot s) { return std::abs(levelOf(s) - level) < 0.05f; });
+        heard_.slots.push_back(slot == std::end(kSlots) ? -1 : *slot);
       }
     }
-    std::erase_if(pending_, [&](std::int64_t frame) { return static_cast<double>(frame) < read_; });
+    std::erase_if(pending_, [&](const auto& click) { return static_cast<double>(click.first) < read_; });
   }
 
   void serve(double ms) {
@@ -192,9 +264,9 @@ class Simulation {
     bank_.mixer().render(out.data(), static_cast<std::size_t>(frames), gSteadyNs);
     const auto first = static_cast<std::int64_t>(written_);
     for (std::int64_t i = 0; i < frames; ++i) {
-      const bool sounding = out[static_cast<std::size_t>(2 * i)] != 0.0f;
-      if (sounding && !lastSounding_ && static_cast<double>(first + i) >= read_) pending_.push_back(first + i);
-      lastSounding_ = sounding;
+      const float level = out[static_cast<std::size_t>(2 * i)];
+      if (level != 0.0f && !lastSounding_ && static_cast<double>(first + i) >= read_) pending_.emplace_back(first + i, level);
+      lastSounding_ = level != 0.0f;
     }
     written_ += static_cast<double>(frames);
   }
@@ -205,26 +277,75 @@ class Simulation {
   ClickBank bank_{testing::openDetachedOutput};
   const FrameTickCounter ticks_{bank_.mixer(), fakeSteady};
   BeatClock clock_{ticks_};
-  EveryBeatAlike settings_;
+  Settings settings_;
+  ClickScheduler scheduler_{bank_, clock_, ticks_, settings_};
   Heard heard_;
-  bool streaming_ = false, uncorked_ = false;
+  bool started_ = false, streaming_ = false, uncorked_ = false;
   double streamStartedMs_ = 0;
   std::int64_t streamStartFrame_ = 0;
   double read_ = 0, written_ = 0, silence_ = 0;
   double nextWakeMs_ = 0, answerAtMs_ = 0;
   bool lastSounding_ = false;
-  std::vector<std::int64_t> pending_;  // stream frames of clicks written, not yet played
+  std::vector<std::pair<std::int64_t, float>> pending_;  // clicks written, not yet played: stream frame, level
 };
 
 double patterned(double ms, double most) { return std::fmod(ms * 7.3, most + 1.0) > most ? most : std::fmod(ms * 7.3, most + 1.0); }
 
+// Where every beat's click was heard is where the clock put that beat: each interval is exactly
+// the frames between the two beats' ticks, and each click the one the beat asked for. Where
+// `lateBeatKeepsItsClick`, a beat noticed after its click handed over ahead began to sound keeps
+// that click, on the tick it was due at.
+void expectEveryClickOnItsBeat(const Heard& heard, double seconds, bool lateBeatKeepsItsClick) {
+  // The last beat's click may still be on its way.
+  const std::size_t beats = heard.deviceFrames.size();
+  ASSERT_GE(static_cast<int>(beats), heard.beatsDue(seconds)) << "every beat heard";
+  ASSERT_LE(beats, heard.beatTicks.size()) << "no click but a beat's";
+  EXPECT_EQ(heard.slots, std::vector<SoundSlot>(heard.beatSlots.begin(), heard.beatSlots.begin() + static_cast<std::ptrdiff_t>(beats)))
+      << "each beat's own click";
+  TickCount previous = heard.beatTicks[0];
+  for (std::size_t i = 1; i < heard.deviceFrames.size(); ++i) {
+    const std::int64_t interval = heard.deviceFrames[i] - heard.deviceFrames[i - 1];
+    const auto framesTo = [&](TickCount tick) { return std::int64_t{elapsedTicks(previous, tick)} * kFramesPerMs; };
+    if (interval == framesTo(heard.beatTicks[i])) {
+      previous = heard.beatTicks[i];
+    } else if (lateBeatKeepsItsClick && interval == framesTo(heard.dueTicks[i])) {
+      previous = heard.dueTicks[i];
+    } else {
+      ADD_FAILURE() << "click " << i << " is " << interval - framesTo(heard.beatTicks[i]) << " frames off its beat";
+      previous = heard.beatTicks[i];
+    }
+  }
+}
+
 TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
+  using What = Action::What;
+  const auto everyBeatAt = [](double fromMs, double stepMs, int count, What what, int first, int step) {
+    std::vector<Action> actions;
+    for (int i = 0; i < count; ++i) actions.push_back({fromMs + i * stepMs, what, first + i * step});
+    return actions;
+  };
   const Timeline timelines[] = {
       {.what = "steady requests with 0-4 ms of jitter", .jitterMs = [](double ms) { return patterned(ms, 4); }},
       {.what = "requests answered in pairs", .pairs = true},
       {.what = "the stream starts with the first click (corked until then)", .streamStartMs = 1003},
       {.what = "a corked stream plays again 45 ms after the first click", .corkedUntilMs = 1045},
       {.what = "the server's queue grows by 256 frames", .queueGrowsAtMs = 12000},
+      {.what = "the loop kept from running for 30 ms after every 5th beat it records, at 250 BPM",
+       .bpm = 250, .heldEvery = 5, .heldMs = 30},
+      {.what = "the loop kept from running for 90 ms after every 5th beat it records, at 250 BPM",
+       .bpm = 250, .heldEvery = 5, .heldMs = 90},
+      {.what = "every 5th beat noticed 12 ms late: its click moves with it",
+       .bpm = 250, .heldEvery = 5, .heldMs = 13, .heldBeforeBeat = true},
+      {.what = "every 5th beat noticed 60 ms late, after its click began: the click stays where it was due",
+       .bpm = 250, .heldEvery = 5, .heldMs = 61, .heldBeforeBeat = true, .lateBeatKeepsItsClick = true},
+      {.what = "Stop and Start again, at moments that fall all over the beat",
+       .actions = {{5'010, What::Stop}, {5'600, What::Start}, {9'495, What::Stop}, {9'700, What::Start},
+                   {14'000, What::Stop}, {14'001, What::Start}, {20'499, What::Stop}, {21'000, What::Start}}},
+      {.what = "the tempo changed before beats, up and down, the last 1 ms before one",
+       .actions = everyBeatAt(3'050, 1'517, 12, What::Tempo, 60, 17)},
+      {.what = "the bar, the accent and the sound changed between beats",
+       .actions = {{3'300, What::Accent, 1}, {4'990, What::Bar, 3}, {7'499, What::Sound, 1}, {9'980, What::Accent, 0},
+                   {12'250, What::Bar, 5}, {15'480, What::Sound, 0}, {17'495, What::Accent, 1}}},
       {.what = "the client late by 90 ms once: the server skips what comes late",
        .clientDelayMs = [](double ms) { return ms > 10'000 && ms < 10'010 ? 90.0 : 0.0; },
        .unusualIntervals = 1},
@@ -265,28 +386,24 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
   for (const Timeline& timeline : timelines) {
     SCOPED_TRACE(timeline.what);
     const Heard heard = Simulation(timeline).run();
-    const std::int64_t beat = 60000 / timeline.bpm * kFramesPerMs;
     ASSERT_GE(heard.deviceFrames.size(), 10u);
-    std::size_t exact = 0, wholeMsLate = 0, unusual = 0;
+    if (timeline.unusualIntervals == 0) {
+      expectEveryClickOnItsBeat(heard, timeline.seconds, timeline.lateBeatKeepsItsClick);
+      EXPECT_EQ(heard.lateVoices + heard.droppedVoices, 0u);
+      continue;
+    }
+    // Across the gap the row makes, an interval may be longer (never shorter); every other one
+    // is exactly the beat's.
+    const std::int64_t beat = 60000 / timeline.bpm * kFramesPerMs;
+    std::size_t unusual = 0;
     for (std::size_t i = 1; i < heard.deviceFrames.size(); ++i) {
       const std::int64_t interval = heard.deviceFrames[i] - heard.deviceFrames[i - 1];
-      if (interval == beat) {
-        ++exact;
-      } else if (interval > beat && interval < beat + 10 * kFramesPerMs && interval % kFramesPerMs == 0) {
-        ++wholeMsLate;
-      } else {
-        EXPECT_GT(interval, beat) << "interval " << i << " is short: " << interval << " frames";
-        ++unusual;
-      }
+      if (interval == beat) continue;
+      EXPECT_GT(interval, beat) << "interval " << i << " is short: " << interval << " frames";
+      ++unusual;
     }
     EXPECT_LE(unusual, timeline.unusualIntervals);
-    EXPECT_EQ(wholeMsLate, 0u) << "the loop passes every " << timeline.passMs << " ms: no beat is noticed late";
-    EXPECT_EQ(exact + wholeMsLate + unusual, heard.deviceFrames.size() - 1);
     if (timeline.everyBeatHeard) {
-      EXPECT_EQ(static_cast<int>(heard.deviceFrames.size()), heard.beatsDue(timeline.seconds)) << "every beat heard";
-    }
-    if (timeline.unusualIntervals == 0) {
-      EXPECT_EQ(heard.lateVoices, 0u);
       EXPECT_EQ(static_cast<int>(heard.deviceFrames.size()), heard.beatsDue(timeline.seconds)) << "every beat heard";
     }
   }
