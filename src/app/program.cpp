@@ -6,11 +6,6 @@
 
 #include "assets/sound/system_output.h"
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 namespace tickwell {
 
 namespace {
@@ -71,11 +66,6 @@ void Program::shutdown() {
 
 int runTickwell() {
   Program program([](const QUrl& address) { QDesktopServices::openUrl(address); }, openSystemOutput);
-#ifdef __linux__
-  // The loop never sleeps. On a busy machine the sound server and the output's thread (started
-  // above, at its own priority) must come first; the loop still runs on every free moment.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-#endif
   program.run();
   program.shutdown();
   return 0;
