@@ -5,7 +5,9 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <string>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -53,6 +55,7 @@ class PulseOutput final : public AudioStream {
   void onStreamState();
   void onWrite(std::size_t bytes);
   bool mayCork(std::int64_t nowNs);
+  void reportCounters();
   void cork(bool paused) { pa_operation_unref(pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr)); }
 
   Mixer& mixer_;
@@ -62,6 +65,8 @@ class PulseOutput final : public AudioStream {
   pa_stream* stream_ = nullptr;
   pa_time_event* retry_ = nullptr;
   bool started_ = false;  // the server has begun playing the stream
+  // The timing counters as the stream's properties last showed them.
+  std::array<std::uint64_t, 5> reported_{};
   // Written by the main thread and the loop's, in an order that lets neither miss the other's.
   std::atomic<bool> corked_{true};
   std::atomic<std::int64_t> lastWakeNs_{0};
@@ -197,6 +202,7 @@ void PulseOutput::openStream() {
   pa_stream_set_underflow_callback(
       stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->mixer_.countUnderflow(); }, this);
   started_ = false;
+  reported_.fill(~std::uint64_t{0});  // a new stream shows them afresh
   pa_stream_set_started_callback(
       stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->started_ = true; }, this);
 
@@ -252,6 +258,25 @@ void PulseOutput::onWrite(std::size_t bytes) {
   }
   pa_stream_write(stream_, frames_.data(), frames * kFrameBytes, nullptr, skipped, PA_SEEK_RELATIVE);
   if (mayCork(nowNs)) cork(true);
+  reportCounters();
+}
+
+// What may have put a click off its frame, shown with the stream's other properties (pactl list
+// sink-inputs), so that every click heard off its place can be traced to its cause. Only a
+// change is sent, which is rare.
+void PulseOutput::reportCounters() {
+  const TimingCounters& counted = mixer_.counters();
+  const std::array<std::uint64_t, 5> now{read(counted.lateVoices), read(counted.droppedVoices), read(counted.underflows),
+                                         read(counted.restarts), read(counted.realignments)};
+  if (now == reported_) return;
+  reported_ = now;
+  static constexpr const char* kNames[] = {"tickwell.late-clicks", "tickwell.dropped-clicks", "tickwell.underflows",
+                                           "tickwell.restarts", "tickwell.realignments"};
+  pa_proplist* properties = pa_proplist_new();
+  for (std::size_t i = 0; i < now.size(); ++i) pa_proplist_sets(properties, kNames[i], std::to_string(now[i]).c_str());
+  pa_operation* update = pa_stream_proplist_update(stream_, PA_UPDATE_REPLACE, properties, nullptr, nullptr);
+  if (update) pa_operation_unref(update);
+  pa_proplist_free(properties);
 }
 
 // With nothing sounding and no click asked for in a while, the metronome is stopped. The main
