@@ -34,16 +34,6 @@ constexpr int kStartX = 250, kStartY = 259;
 constexpr int kPlusTenX = 250, kPlusTenY = 92;
 constexpr int kAccentX = 25, kAccentY = 155;
 
-// PipeWire's graph, with no sound card driven by a timer, now and then drops or inserts a quantum
-// in a stream: up to 2048 frames at 48 kHz, of a size the graph chooses from the streams' latencies
-// (seen here: 256, 800 and 1020 frames). Such an interval is the server's, a few in a take.
-constexpr double kMostQuantumMs = 2048 * 1000.0 / 48000;
-constexpr std::size_t kMostQuantaPerTake = 2;
-// A machine too busy for the output now and then: the server plays silence where the output was
-// late, and that one interval is longer (never shorter) by the silence; the ones after are exact
-// again.
-constexpr std::size_t kMostUnderrunsPerTake = 1;
-
 float filePeak(const char* file) {
   const auto bytes = readRegularFile(std::string(TICKWELL_SOURCE_DIR) + "/data/" + file, 1 << 20);
   const auto wav = readWav(*bytes);
@@ -68,19 +58,41 @@ double medianOf(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The events the program counted that can move a click off its frame, as its stream shows them.
+struct Counted {
+  long lateClicks = 0, droppedClicks = 0, underflows = 0, restarts = 0, realignments = 0;
+  Counted operator-(const Counted& before) const {
+    return {lateClicks - before.lateClicks, droppedClicks - before.droppedClicks, underflows - before.underflows,
+            restarts - before.restarts, realignments - before.realignments};
+  }
+};
+
+// From `pactl list sink-inputs`: the program's stream's tickwell.* properties.
+Counted countedIn(const std::string& inputs) {
+  const auto value = [&](const std::string& name) {
+    const std::string key = "tickwell." + name + " = \"";
+    const std::size_t at = inputs.find(key);
+    return at == std::string::npos ? 0L : std::atol(inputs.c_str() + at + key.size());
+  };
+  return {value("late-clicks"), value("dropped-clicks"), value("underflows"), value("restarts"), value("realignments")};
+}
+
 // Each click sounds on the frame of its tick, so an interval is the beat's to the sample (the
 // output's frames are the sink's, whatever the sink's clock does against the steady one), or
 // longer by whole milliseconds: a beat the loop noticed a tick late, which the clock never makes up.
-// A shorter one is always a misplaced click. Through PipeWire an interval may also be off by one
-// quantum of its graph: that is the server's; and one a take may be longer by an underrun's silence.
+// Any other interval must be explained by an event the program counted: silence the server played
+// where the output ran dry (an underflow) or the tick counter moving its offset lengthens one
+// interval each. A shorter one is never explained: it is a misplaced click, and so is a click the
+// program counted as late or dropped.
 struct Judgement {
-  std::size_t exact = 0, wholeMsLate = 0, quantum = 0, underrun = 0;
+  std::size_t exact = 0, wholeMsLate = 0, explained = 0;
   std::vector<std::size_t> misplaced;
 };
 
-Judgement judge(const std::vector<double>& intervals, double beatMs, bool pipeWire) {
+Judgement judge(const std::vector<double>& intervals, double beatMs, const Counted& counted) {
   constexpr double kSample = 0.05;
   const auto wholeMsLate = [](double off) { return off > 0.5 && std::abs(off - std::round(off)) <= kSample; };
+  const auto explanations = static_cast<std::size_t>(counted.underflows + counted.realignments);
   Judgement j;
   for (std::size_t i = 0; i < intervals.size(); ++i) {
     const double off = intervals[i] - beatMs;
@@ -88,10 +100,8 @@ Judgement judge(const std::vector<double>& intervals, double beatMs, bool pipeWi
       ++j.exact;
     } else if (wholeMsLate(off)) {
       ++j.wholeMsLate;
-    } else if (pipeWire && std::abs(off) <= kMostQuantumMs && j.quantum < kMostQuantaPerTake) {
-      ++j.quantum;
-    } else if (off > 0 && off < beatMs && j.underrun < kMostUnderrunsPerTake) {
-      ++j.underrun;
+    } else if (off > 0 && j.explained < explanations) {
+      ++j.explained;
     } else {
       j.misplaced.push_back(i);
     }
@@ -157,31 +167,46 @@ class AudioE2e {
   }
 
   // Presses Start, lets the metronome run (after `meanwhile`), presses Stop and returns the
-  // clicks recorded.
+  // clicks recorded; `duringTake` is what the program counted meanwhile.
   std::vector<testing::Onset> playAndListen(std::chrono::milliseconds running, const std::function<void()>& meanwhile = {}) {
     if (!recording) startRecording();
+    const Counted before = counted();
     click(kStartX, kStartY);
     if (meanwhile) meanwhile();
     std::this_thread::sleep_for(running);
     click(kStartX, kStartY);
     std::this_thread::sleep_for(1500ms);  // the last click rings out
+    duringTake = counted() - before;
     server.stopRecording();
     recording = false;
     return onsetsIn(take);
   }
 
+  // A shell busy loop on the machine, as a user's busy machine has: it never yields, at the
+  // program's own priority.
+  void loadTheMachine() { hog = std::make_unique<ChildProcess>(std::vector<std::string>{"sh", "-c", "while :; do :; done"}, folder.path().string(), std::vector<std::string>{}); }
+
   // Every interval judged is on the grid, and at least half exactly the beat's. How many beats the
   // loop notices a tick late is the machine's (a neighbour's load took a quiet take here from all
   // to 11 of 20); a click placed anywhere but on its tick's frame makes a short interval, which
   // is never on the grid. bench/record_clicks measures the share exact.
-  void expectOnTheGrid(const std::vector<double>& intervals, double beatMs) {
-    const Judgement j = judge(intervals, beatMs, server.name() == std::string("PipeWire"));
+  // Where the server went away during the take, the clicks of the outage are dropped.
+  void expectOnTheGrid(const std::vector<double>& intervals, double beatMs, const Counted& counted, bool outage = false) {
+    const Judgement j = judge(intervals, beatMs, counted);
     for (const std::size_t i : j.misplaced) ADD_FAILURE() << "interval " << i << " is off the grid: " << intervals[i] << " ms";
+    if (!outage) {
+      EXPECT_EQ(counted.lateClicks, 0) << "clicks that reached the output after their frame";
+      EXPECT_EQ(counted.droppedClicks, 0) << "clicks not played";
+    }
     EXPECT_GE((j.exact + 1) * 2, intervals.size()) << j.exact << " exact of " << intervals.size();
-    std::cout << server.name() << ": " << j.exact << " exact, " << j.wholeMsLate << " whole ms late, " << j.quantum
-              << " off by a quantum, " << j.underrun << " longer by an underrun, of " << intervals.size() << '\n';
+    std::cout << server.name() << (hog ? " under a busy loop" : "") << ": " << j.exact << " exact, " << j.wholeMsLate
+              << " whole ms late, " << j.explained << " longer by a counted underflow or realignment (" << counted.underflows
+              << " underflows, " << counted.realignments << " realignments counted), of " << intervals.size() << '\n';
     if (::testing::Test::HasFailure()) std::cout << listed(intervals) << '\n';
   }
+
+  // What the program's stream shows of its counters now.
+  Counted counted() const { return countedIn(server.pactl("list sink-inputs")); }
 
   testing::TempDir folder;
   testing::SoundServer server;
@@ -191,11 +216,14 @@ class AudioE2e {
   const std::string stderrPath = (folder.path() / "stderr.txt").string();
   std::unique_ptr<ChildProcess> program;
   std::optional<Window> window;
+  Counted duringTake;
+  std::unique_ptr<ChildProcess> hog;
 };
 
 struct ServerCase {
   const char* name;
   Options options;
+  bool loaded = false;  // with a shell busy loop running
 };
 
 std::string nameOf(const ::testing::TestParamInfo<ServerCase>& info) { return info.param.name; }
@@ -204,11 +232,14 @@ void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
 const ServerCase kPulseAudioBusy{"PulseAudioBusy", {Kind::PulseAudio, true, false}};
 const ServerCase kPulseAudioAlone{"PulseAudioAlone", {Kind::PulseAudio, false, false}};
 const ServerCase kPipeWireAlone{"PipeWireAlone", {Kind::PipeWire, false, false}};
+const ServerCase kPulseAudioLoaded{"PulseAudioUnderABusyLoop", {Kind::PulseAudio, false, false}, true};
+const ServerCase kPipeWireLoaded{"PipeWireUnderABusyLoop", {Kind::PipeWire, false, false}, true};
 
 class AudioE2eTest : public ::testing::TestWithParam<ServerCase> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(e2e.server.ready()) << e2e.server.name() << " did not start";
+    if (GetParam().loaded) e2e.loadTheMachine();
     e2e.launch();
     ASSERT_TRUE(e2e.window);
   }
@@ -242,7 +273,7 @@ TEST_P(AudioE2eTest, ClicksAreOnTheGridFromTheFirst) {
   e2e.close();
 
   ASSERT_GE(intervals.size(), 18u);
-  e2e.expectOnTheGrid(intervals, beatMsAt(120));
+  e2e.expectOnTheGrid(intervals, beatMsAt(120), e2e.duringTake);
 }
 
 // At 250 beats a minute the whole program frozen for 0.3 s, as a swapping machine freezes it:
@@ -267,10 +298,11 @@ TEST_P(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
   EXPECT_LT(*stall, 2 * median + 300) << "one beat's wait and the stall, not a missing click";
   std::cout << "the stall's interval: " << *stall << " ms\n";
   intervals.erase(stall);
-  e2e.expectOnTheGrid(intervals, beatMsAt(250));
+  e2e.expectOnTheGrid(intervals, beatMsAt(250), e2e.duringTake);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, AudioE2eTest, ::testing::Values(kPulseAudioAlone, kPulseAudioBusy, kPipeWireAlone), nameOf);
+INSTANTIATE_TEST_SUITE_P(Servers, AudioE2eTest,
+                         ::testing::Values(kPulseAudioAlone, kPulseAudioBusy, kPipeWireAlone, kPulseAudioLoaded, kPipeWireLoaded), nameOf);
 
 // What a volume mixer shows: one stream, by the application's name and icon, that lives as long
 // as the program, stopped and clicking.
@@ -334,6 +366,7 @@ TEST_P(AudioRestartE2eTest, ClicksComeBackWhenTheServerRestarts) {
     }
   });
   std::this_thread::sleep_for(600ms);
+  const Counted before = e2e.counted();
   ASSERT_TRUE(e2e.server.restart()) << e2e.server.name() << " did not come back";
   const std::string take = (e2e.folder.path() / "after.wav").string();
   e2e.server.startRecording(take);
@@ -342,6 +375,7 @@ TEST_P(AudioRestartE2eTest, ClicksComeBackWhenTheServerRestarts) {
   watcher.join();
   e2e.click(kStartX, kStartY);
   std::this_thread::sleep_for(1500ms);
+  const Counted meanwhile = e2e.counted() - before;
   e2e.server.stopRecording();
   e2e.close();
 
@@ -358,7 +392,7 @@ TEST_P(AudioRestartE2eTest, ClicksComeBackWhenTheServerRestarts) {
   ASSERT_GE(onsets.size(), 12u) << "clicks heard again";
   EXPECT_LT(static_cast<double>(onsets[0].frame) / e2e.server.rate(), 1.5) << "within 1.5 s of the server's return";
   const auto intervals = e2e.intervalsMs(onsets);
-  e2e.expectOnTheGrid(intervals, beatMsAt(120));
+  e2e.expectOnTheGrid(intervals, beatMsAt(120), meanwhile, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AudioRestartE2eTest, ::testing::Values(kPulseAudioAlone, kPipeWireAlone), nameOf);
@@ -383,7 +417,7 @@ TEST(AudioSuspendE2eTest, TheSinkSleepsWhileStoppedAndTheFirstClickIsOnTime) {
   e2e.close();
 
   ASSERT_GE(intervals.size(), 8u);
-  e2e.expectOnTheGrid(intervals, beatMsAt(120));
+  e2e.expectOnTheGrid(intervals, beatMsAt(120), e2e.duringTake);
 }
 
 TEST(AudioE2eHungServerTest, AHungSoundServerDoesNotFreezeStartUp) {
