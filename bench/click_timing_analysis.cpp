@@ -1,9 +1,9 @@
-// Finds the clicks in a recording and prints one line of figures per take: their spacing, and,
-// given the request times the driver logged, how much the request-to-sound latency varies.
-// TICKWELL_LIST_INTERVALS=1 lists every interval as well.
+// Finds the clicks in a recording and prints one line of figures per take: each interval judged
+// against the beat's length at BPM, and, given the request times the driver logged, how much the
+// request-to-sound latency varies. TICKWELL_LIST_INTERVALS=1 lists every interval as well.
 // (Its mean cannot be read here: the null sink's monitor hands the recorder audio from before
 // the recorder started.)
-// Usage: click_timing_analysis TAKE.wav [REQUEST_LOG]
+// Usage: click_timing_analysis TAKE.wav BPM [REQUEST_LOG]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,10 +37,11 @@ Stats statsOf(const std::vector<double>& values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: click_timing_analysis TAKE.wav [REQUEST_LOG]\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: click_timing_analysis TAKE.wav BPM [REQUEST_LOG]\n");
     return 2;
   }
+  const double beatMs = 60000 / std::atoi(argv[2]);
   const auto bytes = tickwell::readRegularFile(argv[1], 1 << 30);
   const auto take = bytes ? tickwell::readWav(*bytes) : std::nullopt;
   if (!take || take->channels != 1) {
@@ -52,46 +53,36 @@ int main(int argc, char** argv) {
 
   std::vector<double> intervals;
   for (std::size_t i = 1; i < onsets.size(); ++i) intervals.push_back((onsets[i].frame - onsets[i - 1].frame) * 1000.0 / rate);
-  const Stats interval = statsOf(intervals);
-  double median = interval.mean;
-  if (!intervals.empty()) {
-    std::vector<double> sorted = intervals;
-    std::sort(sorted.begin(), sorted.end());
-    median = sorted[sorted.size() / 2];
-  }
-  // Against the take's median, since the sink's sample clock runs a little off the steady clock.
-  // On the grid: within 0.05 ms of the median, or of it plus whole milliseconds (a beat the loop
-  // noticed a tick late).
-  // A quantum is PipeWire's: 256 frames of its 48 kHz graph, which it now and then drops or inserts.
-  constexpr double kQuantumMs = 256 * 1000.0 / 48000;
+  // Exact: the beat's length to within 0.05 ms (a sample at 20 kHz). Whole ms late: longer by
+  // whole milliseconds, a beat the loop noticed a tick late. Lost: a gap of two beats or more.
+  // Short: shorter than the beat. Moved: longer by anything else (a click off its frame, or
+  // silence the server put in).
+  int exact = 0, wholeMsLate = 0, lost = 0, shortOnes = 0, moved = 0;
   double worst = 0;
-  int onMedian = 0, wholeMsOff = 0, quantum = 0, shortOnes = 0, dropouts = 0;
   for (const double v : intervals) {
-    const double off = v - median;
+    const double off = v - beatMs;
     worst = std::max(worst, std::abs(off));
-    const double quantumOff = std::abs(off) > kQuantumMs / 2 ? std::abs(off) - kQuantumMs : 1;
     if (std::abs(off) <= 0.05) {
-      ++onMedian;
-    } else if (off > 0 && std::abs(off - std::round(off)) <= 0.05) {
-      ++wholeMsOff;
-    } else if (std::abs(quantumOff) <= 0.05) {
-      ++quantum;
+      ++exact;
     } else if (off < 0) {
       ++shortOnes;
+    } else if (v >= 1.5 * beatMs) {
+      lost += static_cast<int>(std::lround(v / beatMs)) - 1;
+    } else if (std::abs(off - std::round(off)) <= 0.05) {
+      ++wholeMsLate;
+    } else {
+      ++moved;
     }
-    if (v > median * 1.5) ++dropouts;  // a missing click, or a gap in the output
   }
-  const double share = intervals.empty() ? 0 : 100.0 * onMedian / static_cast<double>(intervals.size());
-  std::printf("clicks %zu  median %.3f ms  within 0.05 ms %.1f %%  whole ms late %d  a quantum off %d  short %d  "
-              "other %zu  worst %.3f ms  dropouts %d",
-              onsets.size(), median, share, wholeMsOff, quantum, shortOnes,
-              intervals.size() - static_cast<std::size_t>(onMedian + wholeMsOff + quantum + shortOnes), worst, dropouts);
+  const double share = intervals.empty() ? 0 : 100.0 * exact / static_cast<double>(intervals.size());
+  std::printf("clicks %zu  exact %.1f %%  whole ms late %d  lost %d  short %d  moved %d  worst %.3f ms", onsets.size(), share,
+              wholeMsLate, lost, shortOnes, moved, worst);
   if (std::getenv("TICKWELL_LIST_INTERVALS")) {
     for (std::size_t i = 0; i < intervals.size(); ++i) std::printf("\n  %zu %.3f", i + 1, intervals[i]);
   }
 
-  if (argc > 2) {
-    std::ifstream log(argv[2]);
+  if (argc > 3) {
+    std::ifstream log(argv[3]);
     std::vector<double> requestsNs;
     for (double at = 0; log >> at;) requestsNs.push_back(at);
     // Latency up to a constant: the time a click is heard, less its request time.
