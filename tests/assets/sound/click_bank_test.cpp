@@ -111,7 +111,9 @@ TEST_F(ClickBankTest, AClickHandedOverAheadStandsUnlessTheBeatComesOtherwise) {
     renderTo(8192);
     const auto first = std::find_if(heard.begin(), heard.end(), [](float v) { return v != 0.0f; });
     EXPECT_EQ(first == heard.end() ? -1 : first - heard.begin(), c.heardFrame);
-    if (first != heard.end()) EXPECT_EQ(*first, c.heard);
+    if (first != heard.end()) {
+      EXPECT_EQ(*first, c.heard);
+    }
     EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](float v) { return v != 0.0f; }), c.heardFrame < 0 ? 0 : 100)
         << "one click at most";
   }
