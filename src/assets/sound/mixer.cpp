@@ -139,13 +139,7 @@ void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
   }
   playingCount_ = kept;
   framesRendered_ += static_cast<std::int64_t>(frames);
-  const std::int64_t leadNs = nsOfFrames(framesRendered_, rate_) - nowNs;
-  positionLeadNs_.store(leadNs, std::memory_order_release);
-  if (restarted) {
-    silenceWatch_.restart(leadNs, nowNs);
-  } else if (silenceWatch_.follow(leadNs, nowNs)) {
-    count(counters_.serverSilences);
-  }
+  positionLeadNs_.store(nsOfFrames(framesRendered_, rate_) - nowNs, std::memory_order_release);
 }
 
 }  // namespace tickwell

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "assets/sound/server_silence_watch.h"
 #include "assets/sound/spsc_ring.h"
 #include "assets/sound/timing_counters.h"
 #include "assets/sound/voice.h"
@@ -87,7 +86,6 @@ class Mixer {
   std::int64_t restartNs_ = std::numeric_limits<std::int64_t>::min() / 2;
   std::int64_t restartEnd_ = 0;
   std::atomic<std::int64_t> positionLeadNs_{0};
-  ServerSilenceWatch silenceWatch_;
   mutable TimingCounters counters_;
 };
 
