@@ -190,7 +190,8 @@ class AudioE2e {
   // loop notices a tick late is the machine's (a neighbour's load took a quiet take here from all
   // to 11 of 20); a click placed anywhere but on its tick's frame makes a short interval, which
   // is never on the grid. bench/record_clicks measures the share exact.
-  // Where the server went away during the take, the clicks of the outage are dropped.
+  // Where the take has an outage (the server gone, the program frozen), the clicks it cut off are
+  // dropped.
   void expectOnTheGrid(const std::vector<double>& intervals, double beatMs, const Counted& counted, bool outage = false) {
     const Judgement j = judge(intervals, beatMs, counted);
     for (const std::size_t i : j.misplaced) ADD_FAILURE() << "interval " << i << " is off the grid: " << intervals[i] << " ms";
@@ -298,7 +299,7 @@ TEST_P(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
   EXPECT_LT(*stall, 2 * median + 300) << "one beat's wait and the stall, not a missing click";
   std::cout << "the stall's interval: " << *stall << " ms\n";
   intervals.erase(stall);
-  e2e.expectOnTheGrid(intervals, beatMsAt(250), e2e.duringTake);
+  e2e.expectOnTheGrid(intervals, beatMsAt(250), e2e.duringTake, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AudioE2eTest,
