@@ -118,6 +118,8 @@ TEST_F(ActionsTest, StartClicksAtOnceAndFlashesStopShowsTheSpeakerOff) {
   EXPECT_EQ(shownPicture(controls()), program.images().slotPicture(kSpeakerOffSlot));
 }
 
+// Each beat's click is handed to the output at the beat before, so a slot also holds the next
+// beat's click; with no device behind the output, nothing is collected.
 TEST_F(ActionsTest, EachBeatPlaysTheChosenSoundsAccentOrNormalClick) {
   controls().setControlState(SoundList, 1);  // "Stick Click"
   click(StartStopButton);
@@ -126,13 +128,13 @@ TEST_F(ActionsTest, EachBeatPlaysTheChosenSoundsAccentOrNormalClick) {
     runPasses(1);
   }
   EXPECT_EQ(program.clicks().voiceCount(1), 2u) << "beats 1 and 5";
-  EXPECT_EQ(program.clicks().voiceCount(11), 3u) << "beats 2, 3 and 4";
+  EXPECT_EQ(program.clicks().voiceCount(11), 4u) << "beats 2, 3 and 4, and beat 6 handed over";
 
   controls().setControlState(SoundList, 2);  // "Dink Sound", while running
   ticks.advance(500);
   runPasses(1);
-  EXPECT_EQ(program.clicks().voiceCount(12), 1u) << "the very next click";
-  EXPECT_EQ(program.clicks().voiceCount(11), 3u);
+  EXPECT_EQ(program.clicks().voiceCount(12), 2u) << "the very next click, and the one after handed over";
+  EXPECT_EQ(program.clicks().voiceCount(11), 4u) << "no more Stick Click";
 }
 
 TEST_F(ActionsTest, StartAndStopWithinOneBeatEndOnTheSpeakerOff) {
@@ -224,7 +226,7 @@ TEST_F(ActionsTest, EachSoundListPositionPlaysItsOwnPairOfFiles) {
     EXPECT_EQ(clicks.voiceCount(accentSlot(position)), accents + 1) << "beat 1";
     ticks.advance(500);
     runPasses(1);
-    EXPECT_EQ(clicks.voiceCount(normalSlot(position)), normals + 1) << "beat 2";
+    EXPECT_EQ(clicks.voiceCount(normalSlot(position)), normals + 2) << "beat 2, and beat 3 handed over";
     click(StartStopButton);
   }
 }
