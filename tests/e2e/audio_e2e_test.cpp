@@ -184,7 +184,10 @@ class AudioE2e {
 
   // A shell busy loop on the machine, as a user's busy machine has: it never yields, at the
   // program's own priority.
-  void loadTheMachine() { hog = std::make_unique<ChildProcess>(std::vector<std::string>{"sh", "-c", "while :; do :; done"}, folder.path().string(), std::vector<std::string>{}); }
+  void loadTheMachine() {
+    hog = std::make_unique<ChildProcess>(std::vector<std::string>{"sh", "-c", "while :; do :; done"}, folder.path().string(),
+                                         std::vector<std::string>{});
+  }
 
   // Every interval judged is on the grid, and at least half exactly the beat's. How many beats the
   // loop notices a tick late is the machine's (a neighbour's load took a quiet take here from all
