@@ -140,19 +140,21 @@ class AudioE2e {
     EXPECT_EQ(testing::readText(stderrPath), "") << "the program writes nothing";
   }
 
-  // The clicks recorded in `take`.
-  std::vector<testing::Onset> onsetsIn(const std::string& take) {
+  // The clicks recorded in `take`, at the sink's `rate`.
+  std::vector<testing::Onset> onsetsIn(const std::string& take, int rate = 0) {
+    if (rate == 0) rate = server.rate();
     const auto bytes = readRegularFile(take, 64 << 20);
     const auto recording = bytes ? readWav(*bytes) : std::nullopt;
-    EXPECT_TRUE(recording && recording->sampleRate == server.rate()) << "no recording";
+    EXPECT_TRUE(recording && recording->sampleRate == rate) << "no recording";
     if (!recording) return {};
-    return testing::findOnsets(recording->samples, 0.05f, static_cast<std::size_t>(server.rate() / 50));
+    return testing::findOnsets(recording->samples, 0.05f, static_cast<std::size_t>(rate / 50));
   }
 
-  std::vector<double> intervalsMs(const std::vector<testing::Onset>& onsets) const {
+  std::vector<double> intervalsMs(const std::vector<testing::Onset>& onsets, int rate = 0) const {
+    if (rate == 0) rate = server.rate();
     std::vector<double> intervals;
     for (std::size_t i = 1; i < onsets.size(); ++i) {
-      intervals.push_back(static_cast<double>(onsets[i].frame - onsets[i - 1].frame) * 1000.0 / server.rate());
+      intervals.push_back(static_cast<double>(onsets[i].frame - onsets[i - 1].frame) * 1000.0 / rate);
     }
     return intervals;
   }
@@ -400,6 +402,58 @@ TEST_P(AudioRestartE2eTest, ClicksComeBackWhenTheServerRestarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AudioRestartE2eTest, ::testing::Values(kPulseAudioAlone, kPipeWireAlone), nameOf);
+
+// A headset plugged in while the metronome clicks: the server moves the stream to it (another rate,
+// another latency); then it is unplugged, and the server moves the stream back. The clicks go on,
+// on the grid, on each device from the first beat after each switch.
+class AudioDeviceSwitchE2eTest : public ::testing::TestWithParam<ServerCase> {};
+
+TEST_P(AudioDeviceSwitchE2eTest, ClicksFollowTheStreamToAHeadsetAndBack) {
+  AudioE2e e2e(GetParam().options);
+  ASSERT_TRUE(e2e.server.ready());
+  if (GetParam().loaded) e2e.loadTheMachine();
+  constexpr int kHeadsetRate = 44100;
+  const int headset = e2e.server.loadNullSink("headset", kHeadsetRate);
+  ASSERT_GE(headset, 0);
+  e2e.launch();
+  ASSERT_TRUE(e2e.window);
+  const std::string headsetTake = (e2e.folder.path() / "headset.wav").string();
+  const auto headsetRecorder = e2e.server.record("headset", kHeadsetRate, headsetTake);
+  e2e.click(kAccentX, kAccentY);
+  std::this_thread::sleep_for(500ms);
+  const auto onsets = e2e.playAndListen(6s, [&] {
+    std::this_thread::sleep_for(6s);
+    const std::string inputs = e2e.server.pactl("list short sink-inputs");  // the program's is the only one
+    e2e.server.pactl("move-sink-input " + std::to_string(std::atoi(inputs.c_str())) + " headset");
+    std::this_thread::sleep_for(6s);
+    // Its recorder goes first: the server would move it to another device too.
+    headsetRecorder->signal(SIGINT);
+    headsetRecorder->waitForExit(5s);
+    e2e.server.unloadModule(headset);
+  });
+  e2e.close();
+
+  // The sink's take holds the clicks before the move and after the return, apart by the time on
+  // the headset.
+  const auto intervals = e2e.intervalsMs(onsets);
+  const auto away = std::max_element(intervals.begin(), intervals.end());
+  ASSERT_NE(away, intervals.end());
+  const std::vector<double> before(intervals.begin(), away);
+  const std::vector<double> after(std::min(away + 2, intervals.end()), intervals.end());  // from the first beat back
+  const auto onHeadset = e2e.intervalsMs(e2e.onsetsIn(headsetTake, kHeadsetRate), kHeadsetRate);
+  ASSERT_GE(before.size(), 8u);
+  ASSERT_GE(onHeadset.size(), 8u) << "the clicks went on through the headset";
+  ASSERT_GE(after.size(), 8u) << "and came back";
+  for (const auto& [what, judged] : {std::pair{"before the move", before},
+                                     std::pair{"on the headset", std::vector<double>(onHeadset.begin() + 1, onHeadset.end())},
+                                     std::pair{"back on the sink", after}}) {
+    SCOPED_TRACE(what);
+    e2e.expectOnTheGrid(judged, beatMsAt(120), e2e.duringTake, true);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AudioDeviceSwitchE2eTest,
+                         ::testing::Values(kPulseAudioAlone, kPipeWireAlone, kPulseAudioLoaded, kPipeWireLoaded), nameOf);
 
 // While stopped the stream holds the sound card no longer than a desktop's idle timeout, so it
 // can sleep; the first click after Start still comes at once, and on the grid with the others.

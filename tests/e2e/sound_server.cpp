@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -134,12 +135,22 @@ bool SoundServer::restart() {
   return ready_;
 }
 
-void SoundServer::startRecording(const std::string& wavPath) {
-  recorder_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"parecord", "-d", "nullsink.monitor", "--rate=" + std::to_string(rate()),
-                               "--channels=1", "--format=s16le", "--file-format=wav", "--latency-msec=20", wavPath},
-      folder_.string(), std::vector<std::string>{serverVariable()}, (folder_ / "parecord.log").string());
+void SoundServer::startRecording(const std::string& wavPath) { recorder_ = record("nullsink", rate(), wavPath); }
+
+std::unique_ptr<ChildProcess> SoundServer::record(const std::string& sink, int rate, const std::string& wavPath) const {
+  return std::make_unique<ChildProcess>(
+      std::vector<std::string>{"parecord", "-d", sink + ".monitor", "--rate=" + std::to_string(rate), "--channels=1",
+                               "--format=s16le", "--file-format=wav", "--latency-msec=20", wavPath},
+      folder_.string(), std::vector<std::string>{serverVariable()}, (folder_ / ("parecord-" + sink + ".log")).string());
 }
+
+int SoundServer::loadNullSink(const std::string& name, int rate) const {
+  const std::string index =
+      pactl("load-module module-null-sink sink_name=" + name + " rate=" + std::to_string(rate) + " channels=2");
+  return index.empty() ? -1 : std::atoi(index.c_str());
+}
+
+void SoundServer::unloadModule(int index) const { pactl("unload-module " + std::to_string(index)); }
 
 void SoundServer::stopRecording() {
   if (!recorder_) return;

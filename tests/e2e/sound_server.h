@@ -42,6 +42,12 @@ class SoundServer {
   // Records the null sink's output, mono 16-bit, into `wavPath` until stopRecording().
   void startRecording(const std::string& wavPath);
   void stopRecording();
+  // A second device: a null sink of its own rate, loaded through the server (a headset plugged
+  // in); its module's index, for unloadModule (the headset gone), or -1.
+  int loadNullSink(const std::string& name, int rate) const;
+  void unloadModule(int index) const;
+  // Records `sink`'s output as startRecording does, until the process is ended with SIGINT.
+  std::unique_ptr<ChildProcess> record(const std::string& sink, int rate, const std::string& wavPath) const;
   // Stops the server dead, as a hung sound server: it keeps its socket but never answers.
   void freeze();
   // Kills the server that clients talk to (pipewire-pulse under PipeWire) and starts it again on
