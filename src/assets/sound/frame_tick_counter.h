@@ -19,7 +19,9 @@ namespace tickwell {
 // moment: the count waits for it), and never runs ahead of the steady clock by more than one part
 // in kCatchUpDivisor (a burst of requests raises it: the count follows smoothly, so the loop never
 // skips a millisecond and no beat is noticed late for it). A burst too large to follow before the
-// next click falls due (the output's first fill) moves the offset instead, once. With no output,
+// next click falls due (the output's first fill) moves the offset instead, once; but not one that
+// comes of a move to another device, which holds more: the clicks already on their frames are on
+// the grid there too, and moving the offset would put the next one a step later. With no output,
 // or while its requests stop, the position is carried on by the steady clock, and so is the count.
 //
 // Lock-free and allocation-free. Its state is the reading thread's: read it from one thread only.
@@ -30,6 +32,8 @@ class FrameTickCounter final : public TickCounter {
   static constexpr std::int64_t kCatchUpDivisor = 8;
   // Less than the click latency, so that a click placed while the count follows is never late.
   static constexpr std::int64_t kRealignNs = 12'000'000;
+  // How soon after a move the new device's first fill comes.
+  static constexpr std::int64_t kMoveSettleNs = 500'000'000;
 
   explicit FrameTickCounter(const Mixer& mixer, SteadyClock steady = steadyNanoseconds);
 
@@ -47,6 +51,9 @@ class FrameTickCounter final : public TickCounter {
   mutable std::int64_t lastSteadyNs_;
   mutable std::int64_t countNs_ = 0;
   mutable std::int64_t offsetNs_;  // the count less the output's position
+  mutable std::uint64_t movesSeen_;
+  mutable std::int64_t moveSeenNs_;
+  mutable bool followingMove_ = false;
 };
 
 }  // namespace tickwell

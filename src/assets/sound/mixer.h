@@ -22,7 +22,8 @@ std::int64_t nsOfFrames(std::int64_t frames, int rate);
 //
 // After every request it publishes where the output stands against the steady clock, for the
 // tick counter that counts the output's frames. When the output starts afresh (its first request
-// after a silence longer than any output holds: a new stream, a resumed one, one that ran dry) its
+// after a silence longer than any output holds: a new stream, a resumed one, one that ran dry,
+// one whose device slept) its
 // frames continue the time line from where the steady clock has carried it, instead of the count
 // of frames taken before, which no longer says anything about the device; a stream that resumes
 // for a click starts with it. The server's catch-up after the silence, in however many requests,
@@ -51,6 +52,9 @@ class Mixer {
   void render(float* out, std::size_t frames, std::int64_t nowNs);
   // Audio thread: the output reports that it ran dry.
   void countUnderflow() { count(counters_.underflows); }
+  // Audio thread: the server moved the stream to another device. Its frames go on as they were
+  // (the server plays the stream on where it stood); the tick counter follows the new device.
+  void countMove() { count(counters_.moves); }
 
   int rate() const { return rate_; }
   // Audio thread (or a test driving it): the end of the frames rendered so far.

@@ -66,7 +66,7 @@ class PulseOutput final : public AudioStream {
   pa_time_event* retry_ = nullptr;
   bool started_ = false;  // the server has begun playing the stream
   // The timing counters as the stream's properties last showed them.
-  std::array<std::uint64_t, 5> reported_{};
+  std::array<std::uint64_t, 6> reported_{};
   // Written by the main thread and the loop's, in an order that lets neither miss the other's.
   std::atomic<bool> corked_{true};
   std::atomic<std::int64_t> lastWakeNs_{0};
@@ -139,6 +139,7 @@ void PulseOutput::disconnect() {
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
     pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
     pa_stream_set_started_callback(stream_, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream_, nullptr, nullptr);
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
@@ -205,6 +206,9 @@ void PulseOutput::openStream() {
   reported_.fill(~std::uint64_t{0});  // a new stream shows them afresh
   pa_stream_set_started_callback(
       stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->started_ = true; }, this);
+  // Headphones plugged in, a headset gone: the server moves the stream to another device.
+  pa_stream_set_moved_callback(
+      stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->mixer_.countMove(); }, this);
 
   // No pre-buffering: the stream plays from its first frame, and a late request leaves a gap
   // rather than delaying every later frame. The total latency is the target, the server's own
@@ -266,12 +270,12 @@ void PulseOutput::onWrite(std::size_t bytes) {
 // change is sent, which is rare.
 void PulseOutput::reportCounters() {
   const TimingCounters& counted = mixer_.counters();
-  const std::array<std::uint64_t, 5> now{read(counted.lateVoices), read(counted.droppedVoices), read(counted.underflows),
-                                         read(counted.restarts), read(counted.realignments)};
+  const std::array<std::uint64_t, 6> now{read(counted.lateVoices), read(counted.droppedVoices), read(counted.underflows),
+                                         read(counted.restarts),   read(counted.realignments),  read(counted.moves)};
   if (now == reported_) return;
   reported_ = now;
   static constexpr const char* kNames[] = {"tickwell.late-clicks", "tickwell.dropped-clicks", "tickwell.underflows",
-                                           "tickwell.restarts", "tickwell.realignments"};
+                                           "tickwell.restarts", "tickwell.realignments", "tickwell.moves"};
   pa_proplist* properties = pa_proplist_new();
   for (std::size_t i = 0; i < now.size(); ++i) pa_proplist_sets(properties, kNames[i], std::to_string(now[i]).c_str());
   pa_operation* update = pa_stream_proplist_update(stream_, PA_UPDATE_REPLACE, properties, nullptr, nullptr);

@@ -13,6 +13,7 @@ struct TimingCounters {
   std::atomic<std::uint64_t> underflows{0};     // the output ran dry
   std::atomic<std::uint64_t> restarts{0};       // the output started afresh after a silence
   std::atomic<std::uint64_t> realignments{0};   // the tick counter moved its offset to the output
+  std::atomic<std::uint64_t> moves{0};          // the server moved the stream to another device
 };
 
 inline void count(std::atomic<std::uint64_t>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }

@@ -76,6 +76,10 @@ struct Timeline {
   bool lateBeatKeepsItsClick = false;       // held so long that the click handed over ahead began
   std::vector<Action> actions{};
   double serverGoneMs = -1, serverBackMs = -1;           // the server goes away (and comes back: a new stream)
+  // The server moves the stream to another device: after a pause, that device holds `movedQueueMs`
+  // and wakes every `movedWakeMs`.
+  double movedAtMs = -1, movedPauseMs = 0, movedQueueMs = 60, movedWakeMs = 10;
+  double suspendedMs = -1, suspendedLengthMs = 0;        // the device sleeps
   std::size_t unusualIntervals = 0;         // at most: intervals across a gap the row makes, longer than a beat
   bool everyBeatHeard = false;              // even so, no click is lost
 };
@@ -189,6 +193,10 @@ class Simulation {
   // silence. A click is heard on the device's frame, counted from the run's start.
   void play(double ms) {
     const double due = (ms - streamStartedMs_) * deviceRate() - read_ - silence_;
+    if (inside(ms, t_.movedAtMs, t_.movedPauseMs) || inside(ms, t_.suspendedMs, t_.suspendedLengthMs)) {
+      silence_ += due;  // nothing of the stream is played meanwhile
+      return;
+    }
     const double readBefore = read_, silenceBefore = silence_;
     const double moved = t_.skipsLateFrames ? due : std::clamp(written_ - read_, 0.0, due);
     read_ += moved;
@@ -219,9 +227,14 @@ class Simulation {
       streamStartFrame_ = std::llround(ms * deviceRate());
       nextWakeMs_ = ms;
     }
+    if (t_.movedAtMs >= 0 && !moved_ && ms >= t_.movedAtMs) {
+      moved_ = true;
+      bank_.mixer().countMove();  // as the output does when the server says so
+    }
     play(ms);
+    if (inside(ms, t_.suspendedMs, t_.suspendedLengthMs)) return;  // the server holds what it has, and asks for nothing
     if (ms >= nextWakeMs_) {
-      nextWakeMs_ += 10;
+      nextWakeMs_ += moved_ ? t_.movedWakeMs : 10;
       answerAtMs_ = std::min(answerAtMs_, ms + t_.clientDelayMs(ms) + t_.jitterMs(ms));
     }
     if (ms < answerAtMs_ || inside(ms, t_.clientStallMs, t_.clientStallLengthMs) ||
@@ -229,7 +242,7 @@ class Simulation {
       return;
     }
     answerAtMs_ = 1e300;
-    const double queue = 60.0 * kFramesPerMs + (t_.queueGrowsAtMs >= 0 && ms >= t_.queueGrowsAtMs ? 256 : 0);
+    const double queue = (moved_ ? t_.movedQueueMs : 60.0) * kFramesPerMs + (t_.queueGrowsAtMs >= 0 && ms >= t_.queueGrowsAtMs ? 256 : 0);
     auto missing = static_cast<std::int64_t>(queue - (written_ - read_));
     if (missing < 10 * kFramesPerMs) return;
     if (read_ > written_) missing += static_cast<std::int64_t>(t_.underrunExtraMs * kFramesPerMs);
@@ -280,7 +293,7 @@ class Simulation {
   Settings settings_;
   ClickScheduler scheduler_{bank_, clock_, ticks_, settings_};
   Heard heard_;
-  bool started_ = false, streaming_ = false, uncorked_ = false;
+  bool started_ = false, streaming_ = false, uncorked_ = false, moved_ = false;
   double streamStartedMs_ = 0;
   std::int64_t streamStartFrame_ = 0;
   double read_ = 0, written_ = 0, silence_ = 0;
@@ -380,6 +393,15 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
        .serverGoneMs = 10'040,
        .serverBackMs = 10'290,
        .unusualIntervals = 1},
+      {.what = "the stream moved to a device that holds 100 ms and wakes every 23 ms, after a 7 ms pause",
+       .movedAtMs = 10'037, .movedPauseMs = 7, .movedQueueMs = 100, .movedWakeMs = 23.2,
+       .unusualIntervals = 1},
+      {.what = "the stream moved to a device that holds 25 ms and wakes every 5 ms",
+       .movedAtMs = 10'037, .movedQueueMs = 25, .movedWakeMs = 5.3},
+      {.what = "the device sleeps for 2.13 s as a click is about to be asked for",
+       .suspendedMs = 9'930, .suspendedLengthMs = 2'130, .unusualIntervals = 1},
+      {.what = "the device sleeps for 40 ms as a click is about to be asked for",
+       .suspendedMs = 9'930, .suspendedLengthMs = 40, .unusualIntervals = 1},
       {.what = "a device 300 ppm fast, for an hour", .seconds = 3600, .passMs = 0.5, .ppm = 300},
       {.what = "a device 300 ppm slow, for an hour", .seconds = 3600, .passMs = 0.5, .ppm = -300},
   };
@@ -399,6 +421,7 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
     for (std::size_t i = 1; i < heard.deviceFrames.size(); ++i) {
       const std::int64_t interval = heard.deviceFrames[i] - heard.deviceFrames[i - 1];
       if (interval == beat) continue;
+
       EXPECT_GT(interval, beat) << "interval " << i << " is short: " << interval << " frames";
       ++unusual;
     }
