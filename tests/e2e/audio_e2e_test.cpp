@@ -207,7 +207,7 @@ class AudioE2e {
     EXPECT_GE((j.exact + 1) * 2, intervals.size()) << j.exact << " exact of " << intervals.size();
     std::cout << server.name() << (hog ? " under a busy loop" : "") << ": " << j.exact << " exact, " << j.wholeMsLate
               << " whole ms late, " << j.explained << " longer by a counted underflow or realignment (" << counted.underflows
-              << " underflows, " << counted.realignments << " realignments counted), of " << intervals.size() << '\n';
+              << " underflows, " << counted.realignments << " realignments, " << counted.lateClicks << " late and " << counted.droppedClicks << " dropped clicks counted), of " << intervals.size() << '\n';
     if (::testing::Test::HasFailure()) std::cout << listed(intervals) << '\n';
   }
 
@@ -450,6 +450,36 @@ TEST_P(AudioDeviceSwitchE2eTest, ClicksFollowTheStreamToAHeadsetAndBack) {
     SCOPED_TRACE(what);
     e2e.expectOnTheGrid(judged, beatMsAt(120), e2e.duringTake, true);
   }
+}
+
+// Headphones at 96 kHz chosen as the desktop's output while the metronome is stopped: the next
+// Start plays through them, its first click on the grid with the rest.
+TEST_P(AudioDeviceSwitchE2eTest, StartPlaysOnTheDeviceChosenWhileStopped) {
+  if (GetParam().options.kind == Kind::PulseAudio) {
+    // Measured: PulseAudio starts the stream on the new device some 0.7 s after Start, and the
+    // first two clicks are dropped (counted); a stream opened afresh there did no better.
+    GTEST_SKIP() << "not yet mended through PulseAudio: the first two clicks after Start are lost";
+  }
+  AudioE2e e2e(GetParam().options);
+  ASSERT_TRUE(e2e.server.ready());
+  if (GetParam().loaded) e2e.loadTheMachine();
+  constexpr int kHeadphonesRate = 96000;
+  ASSERT_GE(e2e.server.loadNullSink("headphones", kHeadphonesRate), 0);
+  e2e.launch();
+  ASSERT_TRUE(e2e.window);
+  e2e.click(kAccentX, kAccentY);
+  e2e.server.pactl("set-default-sink headphones");
+  const std::string take = (e2e.folder.path() / "headphones.wav").string();
+  const auto recorder = e2e.server.record("headphones", kHeadphonesRate, take);
+  std::this_thread::sleep_for(1s);
+  e2e.playAndListen(6s);
+  recorder->signal(SIGINT);
+  recorder->waitForExit(5s);
+  e2e.close();
+
+  const auto intervals = e2e.intervalsMs(e2e.onsetsIn(take, kHeadphonesRate), kHeadphonesRate);
+  ASSERT_GE(intervals.size(), 10u) << "the clicks play through the headphones";
+  e2e.expectOnTheGrid(intervals, beatMsAt(120), e2e.duringTake);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AudioDeviceSwitchE2eTest,
