@@ -163,7 +163,12 @@ class AudioE2e {
   void startRecording() {
     server.startRecording(take);
     recording = true;
-    for (int i = 0; i < 500 && !(std::filesystem::exists(take) && std::filesystem::file_size(take) > 8192); ++i) {
+    waitForSoundIn(take);
+  }
+  // A null sink that sat idle wakes only at the end of its long idle block, which can hold up a
+  // stream started meanwhile by most of a second; a recorder taking in sound has woken it.
+  static void waitForSoundIn(const std::string& path) {
+    for (int i = 0; i < 500 && !(std::filesystem::exists(path) && std::filesystem::file_size(path) > 8192); ++i) {
       std::this_thread::sleep_for(10ms);
     }
   }
@@ -455,11 +460,6 @@ TEST_P(AudioDeviceSwitchE2eTest, ClicksFollowTheStreamToAHeadsetAndBack) {
 // Headphones at 96 kHz chosen as the desktop's output while the metronome is stopped: the next
 // Start plays through them, its first click on the grid with the rest.
 TEST_P(AudioDeviceSwitchE2eTest, StartPlaysOnTheDeviceChosenWhileStopped) {
-  if (GetParam().options.kind == Kind::PulseAudio) {
-    // Measured: PulseAudio starts the stream on the new device some 0.7 s after Start, and the
-    // first two clicks are dropped (counted); a stream opened afresh there did no better.
-    GTEST_SKIP() << "not yet mended through PulseAudio: the first two clicks after Start are lost";
-  }
   AudioE2e e2e(GetParam().options);
   ASSERT_TRUE(e2e.server.ready());
   if (GetParam().loaded) e2e.loadTheMachine();
@@ -471,7 +471,7 @@ TEST_P(AudioDeviceSwitchE2eTest, StartPlaysOnTheDeviceChosenWhileStopped) {
   e2e.server.pactl("set-default-sink headphones");
   const std::string take = (e2e.folder.path() / "headphones.wav").string();
   const auto recorder = e2e.server.record("headphones", kHeadphonesRate, take);
-  std::this_thread::sleep_for(1s);
+  AudioE2e::waitForSoundIn(take);
   e2e.playAndListen(6s);
   recorder->signal(SIGINT);
   recorder->waitForExit(5s);
