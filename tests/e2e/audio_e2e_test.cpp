@@ -60,10 +60,10 @@ double medianOf(std::vector<double> values) {
 
 // The events the program counted that can move a click off its frame, as its stream shows them.
 struct Counted {
-  long lateClicks = 0, droppedClicks = 0, underflows = 0, restarts = 0, realignments = 0;
+  long lateClicks = 0, droppedClicks = 0, underflows = 0, serverSilences = 0, restarts = 0, realignments = 0;
   Counted operator-(const Counted& before) const {
-    return {lateClicks - before.lateClicks, droppedClicks - before.droppedClicks, underflows - before.underflows,
-            restarts - before.restarts, realignments - before.realignments};
+    return {lateClicks - before.lateClicks,         droppedClicks - before.droppedClicks, underflows - before.underflows,
+            serverSilences - before.serverSilences, restarts - before.restarts,           realignments - before.realignments};
   }
 };
 
@@ -74,14 +74,16 @@ Counted countedIn(const std::string& inputs) {
     const std::size_t at = inputs.find(key);
     return at == std::string::npos ? 0L : std::atol(inputs.c_str() + at + key.size());
   };
-  return {value("late-clicks"), value("dropped-clicks"), value("underflows"), value("restarts"), value("realignments")};
+  return {value("late-clicks"),     value("dropped-clicks"), value("underflows"),
+          value("server-silences"), value("restarts"),       value("realignments")};
 }
 
 // Each click sounds on the frame of its tick, so an interval is the beat's to the sample (the
 // output's frames are the sink's, whatever the sink's clock does against the steady one), or
 // longer by whole milliseconds: a beat the loop noticed a tick late, which the clock never makes up.
 // Any other interval must be explained by an event the program counted: silence the server played
-// where the output ran dry (an underflow) or the tick counter moving its offset lengthens one
+// where the output ran dry (an underflow, or a silence the server put in without saying so, which
+// the program sees in what it is asked for) or the tick counter moving its offset lengthens one
 // interval each. A shorter one is never explained: it is a misplaced click, and so is a click the
 // program counted as late or dropped.
 struct Judgement {
@@ -92,7 +94,7 @@ struct Judgement {
 Judgement judge(const std::vector<double>& intervals, double beatMs, const Counted& counted) {
   constexpr double kSample = 0.05;
   const auto wholeMsLate = [](double off) { return off > 0.5 && std::abs(off - std::round(off)) <= kSample; };
-  const auto explanations = static_cast<std::size_t>(counted.underflows + counted.realignments);
+  const auto explanations = static_cast<std::size_t>(counted.underflows + counted.serverSilences + counted.realignments);
   Judgement j;
   for (std::size_t i = 0; i < intervals.size(); ++i) {
     const double off = intervals[i] - beatMs;
@@ -211,8 +213,10 @@ class AudioE2e {
     }
     EXPECT_GE((j.exact + 1) * 2, intervals.size()) << j.exact << " exact of " << intervals.size();
     std::cout << server.name() << (hog ? " under a busy loop" : "") << ": " << j.exact << " exact, " << j.wholeMsLate
-              << " whole ms late, " << j.explained << " longer by a counted underflow or realignment (" << counted.underflows
-              << " underflows, " << counted.realignments << " realignments, " << counted.lateClicks << " late and " << counted.droppedClicks << " dropped clicks counted), of " << intervals.size() << '\n';
+              << " whole ms late, " << j.explained << " longer by a counted event (" << counted.underflows << " underflows, "
+              << counted.serverSilences << " server silences, " << counted.realignments << " realignments, "
+              << counted.lateClicks << " late and " << counted.droppedClicks << " dropped clicks counted), of "
+              << intervals.size() << '\n';
     if (::testing::Test::HasFailure()) std::cout << listed(intervals) << '\n';
   }
 

@@ -1,6 +1,7 @@
 #include "assets/sound/mixer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tickwell {
 
@@ -139,7 +140,13 @@ void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
   }
   playingCount_ = kept;
   framesRendered_ += static_cast<std::int64_t>(frames);
-  positionLeadNs_.store(nsOfFrames(framesRendered_, rate_) - nowNs, std::memory_order_release);
+  const std::int64_t leadNs = nsOfFrames(framesRendered_, rate_) - nowNs;
+  positionLeadNs_.store(leadNs, std::memory_order_release);
+  if (restarted || std::exchange(moved_, false)) {
+    silenceWatch_.restart(leadNs, nowNs);
+  } else if (silenceWatch_.follow(leadNs, nowNs)) {
+    count(counters_.serverSilences);
+  }
 }
 
 }  // namespace tickwell

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "assets/sound/server_silence_watch.h"
 #include "assets/sound/spsc_ring.h"
 #include "assets/sound/timing_counters.h"
 #include "assets/sound/voice.h"
@@ -54,7 +55,10 @@ class Mixer {
   void countUnderflow() { count(counters_.underflows); }
   // Audio thread: the server moved the stream to another device. Its frames go on as they were
   // (the server plays the stream on where it stood); the tick counter follows the new device.
-  void countMove() { count(counters_.moves); }
+  void countMove() {
+    count(counters_.moves);
+    moved_ = true;
+  }
 
   int rate() const { return rate_; }
   // Audio thread (or a test driving it): the end of the frames rendered so far.
@@ -90,6 +94,8 @@ class Mixer {
   std::int64_t restartNs_ = std::numeric_limits<std::int64_t>::min() / 2;
   std::int64_t restartEnd_ = 0;
   std::atomic<std::int64_t> positionLeadNs_{0};
+  ServerSilenceWatch silenceWatch_;
+  bool moved_ = false;  // the new device's requests are its own: the watch starts afresh
   mutable TimingCounters counters_;
 };
 

@@ -11,6 +11,7 @@ struct TimingCounters {
   std::atomic<std::uint64_t> lateVoices{0};     // reached the output after their frame, and started at once
   std::atomic<std::uint64_t> droppedVoices{0};  // so late, or cut off by a silence, that they were not played
   std::atomic<std::uint64_t> underflows{0};     // the output ran dry
+  std::atomic<std::uint64_t> serverSilences{0}; // the server put silence in without saying so
   std::atomic<std::uint64_t> restarts{0};       // the output started afresh after a silence
   std::atomic<std::uint64_t> realignments{0};   // the tick counter moved its offset to the output
   std::atomic<std::uint64_t> moves{0};          // the server moved the stream to another device

@@ -80,8 +80,12 @@ struct Timeline {
   // and wakes every `movedWakeMs`.
   double movedAtMs = -1, movedPauseMs = 0, movedQueueMs = 60, movedWakeMs = 10;
   double suspendedMs = -1, suspendedLengthMs = 0;        // the device sleeps
+  // At these moments the server plays 256 frames of silence, not read from the stream, and says
+  // nothing (PipeWire's server does so when the stream's queue cannot fill a graph cycle).
+  std::vector<double> unreportedSilencesMs{};
   std::size_t unusualIntervals = 0;         // at most: intervals across a gap the row makes, longer than a beat
   bool everyBeatHeard = false;              // even so, no click is lost
+  std::uint64_t silencesNoticed = 0;        // what the program must count of silences the server put in
 };
 
 struct Heard {
@@ -90,7 +94,7 @@ struct Heard {
   // The beats the clock recorded: the tick, the tick it was due at, the click.
   std::vector<TickCount> beatTicks, dueTicks;
   std::vector<SoundSlot> beatSlots;
-  std::uint64_t lateVoices = 0, droppedVoices = 0;
+  std::uint64_t lateVoices = 0, droppedVoices = 0, serverSilences = 0;
   std::int64_t countNsAtEnd = 0;
   int beats = 0;
   double lastBeatMs = 0;
@@ -165,6 +169,7 @@ class Simulation {
     }
     heard_.lateVoices = read(bank_.mixer().counters().lateVoices);
     heard_.droppedVoices = read(bank_.mixer().counters().droppedVoices);
+    heard_.serverSilences = read(bank_.mixer().counters().serverSilences);
     heard_.countNsAtEnd = ticks_.countNs();
     return heard_;
   }
@@ -192,6 +197,9 @@ class Simulation {
   // what was not written in time, or waits at the end of what was written while the device plays
   // silence. A click is heard on the device's frame, counted from the run's start.
   void play(double ms) {
+    for (; nextSilence_ < t_.unreportedSilencesMs.size() && t_.unreportedSilencesMs[nextSilence_] <= ms; ++nextSilence_) {
+      silence_ += 256;
+    }
     const double due = (ms - streamStartedMs_) * deviceRate() - read_ - silence_;
     if (inside(ms, t_.movedAtMs, t_.movedPauseMs) || inside(ms, t_.suspendedMs, t_.suspendedLengthMs)) {
       silence_ += due;  // nothing of the stream is played meanwhile
@@ -297,6 +305,7 @@ class Simulation {
   double streamStartedMs_ = 0;
   std::int64_t streamStartFrame_ = 0;
   double read_ = 0, written_ = 0, silence_ = 0;
+  std::size_t nextSilence_ = 0;
   double nextWakeMs_ = 0, answerAtMs_ = 0;
   bool lastSounding_ = false;
   std::vector<std::pair<std::int64_t, float>> pending_;  // clicks written, not yet played: stream frame, level
@@ -366,6 +375,12 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
        .skipsLateFrames = false,
        .clientDelayMs = [](double ms) { return ms > 10'000 && ms < 10'010 ? 90.0 : 0.0; },
        .unusualIntervals = 1},
+      {.what = "the server puts 256 frames of silence in three times and says nothing, at 250 BPM",
+       .bpm = 250,
+       .unreportedSilencesMs = {8'003.3, 15'101.7, 22'050.1},
+       .unusualIntervals = 3,
+       .everyBeatHeard = true,
+       .silencesNoticed = 3},
       {.what = "the output's thread stops for 300 ms", .clientStallMs = 10'123, .clientStallLengthMs = 300, .unusualIntervals = 1},
       {.what = "the whole program stops for 300 ms at 250 BPM",
        .bpm = 250,
@@ -373,6 +388,7 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
        .programStallLengthMs = 300,
        .unusualIntervals = 1,
        .everyBeatHeard = true},
+      // The 15 ms more are heard, and the time line does not count them: the position falls behind.
       {.what = "the whole program stops for 300 ms; the server asks for 15 ms more after it, in 20 ms parts",
        .bpm = 250,
        .underrunExtraMs = 15,
@@ -380,7 +396,8 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
        .programStallMs = 10'123,
        .programStallLengthMs = 300,
        .unusualIntervals = 1,
-       .everyBeatHeard = true},
+       .everyBeatHeard = true,
+       .silencesNoticed = 1},
       {.what = "the server goes away for 2 s and comes back with a new stream",
        .serverGoneMs = 10'000,
        .serverBackMs = 12'000,
@@ -395,13 +412,14 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
        .unusualIntervals = 1},
       {.what = "the stream moved to a device that holds 100 ms and wakes every 23 ms, after a 7 ms pause",
        .movedAtMs = 10'037, .movedPauseMs = 7, .movedQueueMs = 100, .movedWakeMs = 23.2,
-       .unusualIntervals = 1},
+       .unusualIntervals = 1,
+       .silencesNoticed = 1},
       {.what = "the stream moved to a device that holds 25 ms and wakes every 5 ms",
        .movedAtMs = 10'037, .movedQueueMs = 25, .movedWakeMs = 5.3},
       {.what = "the device sleeps for 2.13 s as a click is about to be asked for",
        .suspendedMs = 9'930, .suspendedLengthMs = 2'130, .unusualIntervals = 1},
       {.what = "the device sleeps for 40 ms as a click is about to be asked for",
-       .suspendedMs = 9'930, .suspendedLengthMs = 40, .unusualIntervals = 1},
+       .suspendedMs = 9'930, .suspendedLengthMs = 40, .unusualIntervals = 1, .silencesNoticed = 1},
       {.what = "a device 300 ppm fast, for an hour", .seconds = 3600, .passMs = 0.5, .ppm = 300},
       {.what = "a device 300 ppm slow, for an hour", .seconds = 3600, .passMs = 0.5, .ppm = -300},
   };
@@ -409,6 +427,7 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
     SCOPED_TRACE(timeline.what);
     const Heard heard = Simulation(timeline).run();
     ASSERT_GE(heard.deviceFrames.size(), 10u);
+    EXPECT_EQ(heard.serverSilences, timeline.silencesNoticed) << "silences the server put in without saying so";
     if (timeline.unusualIntervals == 0) {
       expectEveryClickOnItsBeat(heard, timeline.seconds, timeline.lateBeatKeepsItsClick);
       EXPECT_EQ(heard.lateVoices + heard.droppedVoices, 0u);
