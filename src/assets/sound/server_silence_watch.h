@@ -1,35 +1,41 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tickwell {
 
-// Notices silence the sound server puts into the stream without saying so: PipeWire's PulseAudio
-// server plays the part of a graph cycle that our queue cannot fill as silence, and reports no
-// underflow. Such a silence shows in what the server asks for: fewer frames than the time that
-// passed, so that the output's position falls behind the steady clock for good. A request that
-// comes late lowers the position only until the next one, and a device's clock drifts far slower.
+// Notices silence the sound server puts into the stream without saying so: PipeWire plays a graph
+// cycle that pipewire-pulse missed without its streams, and reports no underflow. Such a silence
+// shows in what the server asks for: fewer frames than the time that passed, so that the output's
+// position falls behind the steady clock for good. The position's level is the upper tenth of its
+// leads over the steady clock in a window of requests: requests that come late (a busy machine)
+// or now and then early (a server that asks in bursts) move single leads, not the level, and a
+// device's clock drifts far slower than a silence moves it.
 class ServerSilenceWatch {
  public:
-  // A fall of the position this large (a quarter of the least silence seen: 256 frames)...
+  // A fall of the level this large (a quarter of the least silence seen: 256 frames)...
   static constexpr std::int64_t kFallNs = 1'500'000;
-  // ...that lasts this long, through many requests...
-  static constexpr std::int64_t kLastingNs = 250'000'000;
+  // ...from one window to the next...
+  static constexpr std::int64_t kWindowNs = 250'000'000;
   // ...beyond what a device's clock may drift from the steady clock (1000 ppm).
   static constexpr std::int64_t kDriftPerSecondNs = 1'000'000;
+  // More requests than a window holds at the smallest request size.
+  static constexpr std::size_t kMaxLeads = 256;
 
   // After each request: the output's position less the steady time `nowNs`. True when the
-  // position has fallen behind for good: the server put silence in.
+  // level has fallen: the server put silence in.
   bool follow(std::int64_t leadNs, std::int64_t nowNs);
-  // The output started afresh: its position means something new.
+  // The output started afresh at `leadNs`: its position means something new.
   void restart(std::int64_t leadNs, std::int64_t nowNs);
 
  private:
   bool started_ = false;
-  std::int64_t ceilingNs_ = 0;  // the highest lead lately, let down by the drift allowed
-  std::int64_t lastNs_ = 0;
-  std::int64_t fallenSinceNs_ = -1;  // when every lead began to lie a fall below the ceiling
-  std::int64_t highestFallenNs_ = 0;
+  std::int64_t levelNs_ = 0;  // the last window's
+  std::int64_t windowStartNs_ = 0;
+  std::array<std::int64_t, kMaxLeads> leads_{};
+  std::size_t leadCount_ = 0;
 };
 
 }  // namespace tickwell
