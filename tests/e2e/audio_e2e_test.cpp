@@ -493,8 +493,8 @@ TEST_P(AudioDeviceSwitchE2eTest, StartPlaysOnTheDeviceChosenWhileStopped) {
   e2e.expectOnTheGrid(intervals, beatMsAt(120), e2e.duringTake);
 }
 
-// Not through PipeWire under a busy loop: there, 2 runs in 19 had a take this test cannot judge (once a
-// click 6.6 ms off and back, with nothing counted, once the move not seen in the take), and the
+// Not through PipeWire under a busy loop: there, 3 runs in 15 gave a take this test cannot judge
+// (a click 6.6 ms off and back with nothing counted; the move not seen in the take), and the
 // recorders, pipewire-pulse clients like the program, miss graph cycles of their own under load.
 INSTANTIATE_TEST_SUITE_P(Servers, AudioDeviceSwitchE2eTest,
                          ::testing::Values(kPulseAudioAlone, kPipeWireAlone, kPulseAudioLoaded), nameOf);
