@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "assets/regular_file.h"
+#include "assets/sound/pulse_output.h"
 #include "assets/sound/wav_reader.h"
 #include "click_onsets.h"
 #include "indicator_probe.h"
@@ -287,15 +288,17 @@ TEST(AudioE2eAccentTest, EveryBeatIsHeardWithTheAccentOnBeatOne) {
   }
 }
 
-// Start pressed half a second after the window appears: every interval on the grid, from the first.
+// Start pressed half a second after the window appears, at 250 beats a minute: every interval on
+// the grid, from the first.
 TEST_P(AudioE2eTest, ClicksAreOnTheGridFromTheFirst) {
   e2e.click(kAccentX, kAccentY);  // one sound for every beat, so every onset is found alike
+  e2e.setTempo(250);
   std::this_thread::sleep_for(500ms);
-  const auto intervals = e2e.intervalsMs(e2e.playAndListen(10s));
+  const auto intervals = e2e.intervalsMs(e2e.playAndListen(5s));
   e2e.close();
 
-  ASSERT_GE(intervals.size(), 18u);
-  e2e.expectOnTheGrid(intervals, beatMsAt(120), e2e.duringTake);
+  ASSERT_GE(intervals.size(), 19u);
+  e2e.expectOnTheGrid(intervals, beatMsAt(250), e2e.duringTake);
 }
 
 // At 250 beats a minute the whole program frozen for 0.3 s, as a swapping machine freezes it:
@@ -327,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, AudioE2eTest,
                          ::testing::Values(kPulseAudioAlone, kPulseAudioBusy, kPipeWireAlone, kPulseAudioLoaded, kPipeWireLoaded), nameOf);
 
 // What a volume mixer shows: one stream, by the application's name and icon, that lives as long
-// as the program, stopped and clicking.
+// as the program, stopped (idle long enough to be corked) and clicking.
 class AudioStreamE2eTest : public ::testing::TestWithParam<ServerCase> {
  protected:
   AudioE2e e2e{GetParam().options};
@@ -341,11 +344,11 @@ TEST_P(AudioStreamE2eTest, OneStreamNamedForTheProgramForTheWholeRun) {
   std::this_thread::sleep_for(500ms);
   e2e.launch(false);
   ASSERT_TRUE(e2e.window);
-  std::this_thread::sleep_for(8s);
+  std::this_thread::sleep_for(kPulseIdleBeforeCork + 1s);
   e2e.click(kStartX, kStartY);
   std::this_thread::sleep_for(2s);
   const std::string inputs = e2e.server.pactl("list sink-inputs");
-  std::this_thread::sleep_for(8s);
+  std::this_thread::sleep_for(kPulseIdleBeforeCork + 1s);
   e2e.click(kStartX, kStartY);
   std::this_thread::sleep_for(2s);
   const std::string whileRunning = testing::readText(events);
@@ -436,12 +439,13 @@ TEST_P(AudioDeviceSwitchE2eTest, ClicksFollowTheStreamToAHeadsetAndBack) {
   const std::string headsetTake = (e2e.folder.path() / "headset.wav").string();
   const auto headsetRecorder = e2e.server.record("headset", kHeadsetRate, headsetTake);
   e2e.click(kAccentX, kAccentY);
+  e2e.setTempo(250);
   std::this_thread::sleep_for(500ms);
-  const auto onsets = e2e.playAndListen(6s, [&] {
-    std::this_thread::sleep_for(6s);
+  const auto onsets = e2e.playAndListen(4s, [&] {
+    std::this_thread::sleep_for(4s);
     const int input = programInputIn(e2e.server.pactl("list sink-inputs"));
     e2e.server.pactl("move-sink-input " + std::to_string(input) + " headset");
-    std::this_thread::sleep_for(6s);
+    std::this_thread::sleep_for(4s);
     // Its recorder goes first: the server would move it to another device too.
     headsetRecorder->signal(SIGINT);
     headsetRecorder->waitForExit(5s);
@@ -464,7 +468,7 @@ TEST_P(AudioDeviceSwitchE2eTest, ClicksFollowTheStreamToAHeadsetAndBack) {
                                      std::pair{"on the headset", std::vector<double>(onHeadset.begin() + 1, onHeadset.end())},
                                      std::pair{"back on the sink", after}}) {
     SCOPED_TRACE(what);
-    e2e.expectOnTheGrid(judged, beatMsAt(120), e2e.duringTake, true);
+    e2e.expectOnTheGrid(judged, beatMsAt(250), e2e.duringTake, true);
   }
 }
 
@@ -479,18 +483,19 @@ TEST_P(AudioDeviceSwitchE2eTest, StartPlaysOnTheDeviceChosenWhileStopped) {
   e2e.launch();
   ASSERT_TRUE(e2e.window);
   e2e.click(kAccentX, kAccentY);
+  e2e.setTempo(250);
   e2e.server.pactl("set-default-sink headphones");
   const std::string take = (e2e.folder.path() / "headphones.wav").string();
   const auto recorder = e2e.server.record("headphones", kHeadphonesRate, take);
   AudioE2e::waitForSoundIn(take);
-  e2e.playAndListen(6s);
+  e2e.playAndListen(3s);
   recorder->signal(SIGINT);
   recorder->waitForExit(5s);
   e2e.close();
 
   const auto intervals = e2e.intervalsMs(e2e.onsetsIn(take, kHeadphonesRate), kHeadphonesRate);
   ASSERT_GE(intervals.size(), 10u) << "the clicks play through the headphones";
-  e2e.expectOnTheGrid(intervals, beatMsAt(120), e2e.duringTake);
+  e2e.expectOnTheGrid(intervals, beatMsAt(250), e2e.duringTake);
 }
 
 // Not through PipeWire under a busy loop: there, 3 runs in 15 gave a take this test cannot judge

@@ -14,9 +14,11 @@ namespace tickwell::testing {
 
 namespace {
 
-// Finds a display number with no server on it yet.
+// Finds a display number with no server on it yet. Tests run side by side look from different
+// numbers, so that two do not take the same one between looking and starting their server.
 int freeDisplayNumber() {
-  for (int n = 90; n < 190; ++n) {
+  for (int i = 0; i < 100; ++i) {
+    const int n = 90 + (static_cast<int>(getpid()) + i) % 100;
     if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0 &&
         access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) != 0) {
       return n;
