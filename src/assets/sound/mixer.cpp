@@ -34,33 +34,22 @@ void Mixer::takeNewVoices() {
   }
 }
 
-bool Mixer::followTimeLine(std::size_t frames, std::int64_t nowNs) {
+void Mixer::restartTimeLine(std::size_t frames, std::int64_t nowNs) {
+  // This request's frames end where the time line stands now...
   const auto size = static_cast<std::int64_t>(frames);
-  if (nowNs - lastRequestNs_ > kGapNs) {
-    // This request's frames end where the time line stands now...
-    std::int64_t start = framesIn(nowNs + positionLeadNs(), rate_) - size;
-    // ...unless the stream resumes for a click that came before it could: then it starts with
-    // that click, which would otherwise be late.
-    for (std::size_t i = 0; i < playingCount_; ++i) {
-      const std::int64_t due = playing_[i]->startFrame;
-      if (playing_[i]->position == 0 && due < start && start - due <= staleFrames_) start = due;
-    }
-    // Frames already taken before the silence may be counted again: what matters is that the
-    // time line goes on from where the tick counter stands, so no click after this moves.
-    framesRendered_ = start;
-    restartNs_ = nowNs;
-    restartEnd_ = start + size;
-    count(counters_.restarts);
-    lastRequestNs_ = nowNs;
-    return true;
+  std::int64_t start = framesIn(nowNs + positionLeadNs(), rate_) - size;
+  // ...unless the stream resumes for a click that came before it could: then it starts with
+  // that click, which would otherwise be late.
+  const std::int64_t resumeFrames = framesIn(kResumeForClickNs, rate_);
+  for (std::size_t i = 0; i < playingCount_; ++i) {
+    const std::int64_t due = playing_[i]->startFrame;
+    if (playing_[i]->position == 0 && due < start && start - due <= resumeFrames) start = due;
   }
-  if (nowNs - restartNs_ <= kCatchUpNs) {
-    // The server asks for what it missed in several requests at once: they all end where the
-    // first one did, so the time line does not leap ahead by what was never heard.
-    framesRendered_ = restartEnd_ + framesIn(nowNs - restartNs_, rate_) - size;
-  }
-  lastRequestNs_ = nowNs;
-  return false;
+  // Frames already taken before the silence may be counted again: what matters is that the
+  // time line goes on from where the tick counter stands, so no click after this moves.
+  framesRendered_ = start;
+  resuming_ = false;
+  count(counters_.restarts);
 }
 
 // A voice whose frame has just passed starts at once. One whose place passed long ago is dropped:
@@ -124,9 +113,22 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t frames) {
 void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
   const std::size_t firstNew = playingCount_;
   takeNewVoices();
+  if (nowNs - lastRequestNs_ > kGapNs) {
+    resuming_ = true;
+    resumedNs_ = nowNs;
+  }
+  lastRequestNs_ = nowNs;
+  if (resuming_ && nowNs - resumedNs_ <= kCatchUpNs) {
+    // The server's first requests after a silence, all at once: it ran on meanwhile and may drop
+    // the head of what they are answered with, so a click there would be cut or lost. They are
+    // answered with silence, and the time line starts with the next request, which it plays whole.
+    std::fill(out, out + frames * 2, 0.0f);
+    return;
+  }
   // After a silence every voice is judged again, not only the new ones: one taken before it
   // would otherwise sound late by all of the silence.
-  const bool restarted = followTimeLine(frames, nowNs);
+  const bool restarted = resuming_;
+  if (restarted) restartTimeLine(frames, nowNs);
   settleVoices(restarted ? 0 : firstNew);
   std::fill(out, out + frames * 2, 0.0f);
   std::size_t kept = 0;

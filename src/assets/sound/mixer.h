@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
 #include "assets/sound/server_silence_watch.h"
 #include "assets/sound/spsc_ring.h"
@@ -22,21 +21,24 @@ std::int64_t nsOfFrames(std::int64_t frames, int rate);
 // constant latency, so the clicks are spaced exactly as their times, whatever the callbacks do.
 //
 // After every request it publishes where the output stands against the steady clock, for the
-// tick counter that counts the output's frames. When the output starts afresh (its first request
-// after a silence longer than any output holds: a new stream, a resumed one, one that ran dry,
-// one whose device slept) its
+// tick counter that counts the output's frames. When the output starts afresh (after a silence of
+// its requests longer than any output holds: a new stream, a resumed one, one that ran dry, one
+// whose device slept) the server first catches up, in however many requests at once, and may
+// drop the head of what they are answered with; they get silence. With the next request the
 // frames continue the time line from where the steady clock has carried it, instead of the count
 // of frames taken before, which no longer says anything about the device; a stream that resumes
-// for a click starts with it. The server's catch-up after the silence, in however many requests,
-// ends there too.
+// for a click starts with it.
 class Mixer {
  public:
   static constexpr std::size_t kHandOffCapacity = 256;
   static constexpr std::size_t kMaxPlaying = 256;
   // Longer than any output holds: after such a silence of the requests it has surely run dry.
   static constexpr std::int64_t kGapNs = 100'000'000;
-  // The requests that come this soon after a restart are the server's catch-up, in parts.
+  // The requests that come this soon after the first one after a silence are the server's
+  // catch-up, in parts.
   static constexpr std::int64_t kCatchUpNs = 5'000'000;
+  // A stream that resumes for a click that came at most this long before starts with it.
+  static constexpr std::int64_t kResumeForClickNs = kGapNs;
   // A voice this far behind its frame when it reaches the callback (it waited out a silence of
   // the output), or the rest of one that a silence cut off, would sound out of time: it is
   // dropped. Less late, a voice starts at once.
@@ -76,8 +78,7 @@ class Mixer {
 
  private:
   void takeNewVoices();
-  // True where the time line restarted (after a silence).
-  bool followTimeLine(std::size_t frames, std::int64_t nowNs);
+  void restartTimeLine(std::size_t frames, std::int64_t nowNs);
   void settleVoices(std::size_t first);
   // False for a voice to drop.
   bool keepsItsPlace(Voice& voice);
@@ -91,8 +92,8 @@ class Mixer {
   std::size_t playingCount_ = 0;
   std::int64_t framesRendered_ = 0;
   std::int64_t lastRequestNs_ = 0;
-  std::int64_t restartNs_ = std::numeric_limits<std::int64_t>::min() / 2;
-  std::int64_t restartEnd_ = 0;
+  bool resuming_ = false;  // after a silence, until the time line restarts
+  std::int64_t resumedNs_ = 0;
   std::atomic<std::int64_t> positionLeadNs_{0};
   ServerSilenceWatch silenceWatch_;
   bool moved_ = false;  // the new device's requests are its own: the watch starts afresh

@@ -173,8 +173,10 @@ TEST_F(ClickBankTest, ALateVoiceStartsAtOnceAndAStaleOneIsDropped) {
     ClickBank fresh{testing::openDetachedOutput};
     ASSERT_TRUE(fresh.openAudioOutput());
     ASSERT_TRUE(fresh.loadClick(0, wav("late.wav", testing::constantWav(10, 0.5f))));
-    std::vector<float> out(48000 * 2);
-    fresh.mixer().render(out.data(), 48000, 990 * kMs);  // a second of output, ending at 990 ms
+    std::vector<float> out(kBuffer * 2);
+    while (fresh.mixer().framesRendered() < 990 * 48) {  // output up to 990 ms, each buffer in time
+      fresh.mixer().render(out.data(), kBuffer, fresh.mixer().framesRendered() * 1'000'000'000 / kOutputRate);
+    }
     fresh.playClick(0, 990 * kMs - ClickBank::kLatencyNs - c.lateMs * kMs);  // its frame, `lateMs` before that
     fresh.mixer().render(out.data(), kBuffer, 1000 * kMs);
     EXPECT_EQ(out[0], c.sounds ? 0.5f : 0.0f);

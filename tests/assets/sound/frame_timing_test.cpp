@@ -84,7 +84,7 @@ struct Timeline {
   // nothing (PipeWire's server does so when the stream's queue cannot fill a graph cycle).
   std::vector<double> unreportedSilencesMs{};
   std::size_t unusualIntervals = 0;         // at most: intervals across a gap the row makes, longer than a beat
-  bool everyBeatHeard = false;              // even so, no click is lost
+  int clicksLost = -1;                      // where 0 or more: exactly this many beats' clicks are not heard
   std::uint64_t silencesNoticed = 0;        // what the program must count of silences the server put in
 };
 
@@ -313,6 +313,21 @@ class Simulation {
 
 double patterned(double ms, double most) { return std::fmod(ms * 7.3, most + 1.0) > most ? most : std::fmod(ms * 7.3, most + 1.0); }
 
+// How many beats recorded in time to be heard have no click, by the pattern of the bar: a lost
+// click shifts it.
+int clicksLost(const Heard& heard, double seconds) {
+  std::size_t next = 0;
+  int lost = 0;
+  for (std::size_t beat = 0; beat < heard.beatSlots.size() && heard.beatTicks[beat] < seconds * 1000 - 200; ++beat) {
+    if (next < heard.slots.size() && heard.slots[next] == heard.beatSlots[beat]) {
+      ++next;
+    } else {
+      ++lost;
+    }
+  }
+  return lost;
+}
+
 // Where every beat's click was heard is where the clock put that beat: each interval is exactly
 // the frames between the two beats' ticks, and each click the one the beat asked for. Where
 // `lateBeatKeepsItsClick`, a beat noticed after its click handed over ahead began to sound keeps
@@ -346,11 +361,17 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
     for (int i = 0; i < count; ++i) actions.push_back({fromMs + i * stepMs, what, first + i * step});
     return actions;
   };
+  const Action kAccentOn{0, What::Accent, 1};  // the bar's pattern shows a lost click
   const Timeline timelines[] = {
       {.what = "steady requests with 0-4 ms of jitter", .jitterMs = [](double ms) { return patterned(ms, 4); }},
       {.what = "requests answered in pairs", .pairs = true},
       {.what = "the stream starts with the first click (corked until then)", .streamStartMs = 1003},
       {.what = "a corked stream plays again 45 ms after the first click", .corkedUntilMs = 1045},
+      // The first click is due as the server drops the head of what it is first given.
+      {.what = "Start with the output's first answer 80 ms late: the server ran dry and asks for it in 20 ms parts",
+       .catchUpPieceMs = 20,
+       .corkedUntilMs = 1000,
+       .clientDelayMs = [](double ms) { return ms >= 1000 && ms < 1080 ? 1080 - ms : 0.0; }},
       {.what = "the server's queue grows by 256 frames", .queueGrowsAtMs = 12000},
       {.what = "the loop kept from running for 30 ms after every 5th beat it records, at 250 BPM",
        .bpm = 250, .heldEvery = 5, .heldMs = 30},
@@ -377,27 +398,38 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
        .unusualIntervals = 1},
       {.what = "the server puts 256 frames of silence in three times and says nothing, at 250 BPM",
        .bpm = 250,
+       .actions = {kAccentOn},
        .unreportedSilencesMs = {8'003.3, 15'101.7, 22'050.1},
        .unusualIntervals = 3,
-       .everyBeatHeard = true,
+       .clicksLost = 0,
        .silencesNoticed = 3},
       {.what = "the output's thread stops for 300 ms", .clientStallMs = 10'123, .clientStallLengthMs = 300, .unusualIntervals = 1},
       {.what = "the whole program stops for 300 ms at 250 BPM",
        .bpm = 250,
+       .programStallMs = 10'200,
+       .programStallLengthMs = 300,
+       .actions = {kAccentOn},
+       .unusualIntervals = 1,
+       .clicksLost = 0},
+      // The output writes what it is asked for, as the server plays on: a click 20 ms after its beat
+      // is not written yet, and after the stall it is too late to sound in time.
+      {.what = "the whole program stops for 300 ms 3 ms after a beat: that beat's click is lost",
+       .bpm = 250,
        .programStallMs = 10'123,
        .programStallLengthMs = 300,
+       .actions = {kAccentOn},
        .unusualIntervals = 1,
-       .everyBeatHeard = true},
-      // The 15 ms more are heard, and the time line does not count them: the position falls behind.
+       .clicksLost = 1},
+      // The 15 ms more are answered with silence, and the time line starts after them.
       {.what = "the whole program stops for 300 ms; the server asks for 15 ms more after it, in 20 ms parts",
        .bpm = 250,
        .underrunExtraMs = 15,
        .catchUpPieceMs = 20,
-       .programStallMs = 10'123,
+       .programStallMs = 10'200,
        .programStallLengthMs = 300,
+       .actions = {kAccentOn},
        .unusualIntervals = 1,
-       .everyBeatHeard = true,
-       .silencesNoticed = 1},
+       .clicksLost = 0},
       {.what = "the server goes away for 2 s and comes back with a new stream",
        .serverGoneMs = 10'000,
        .serverBackMs = 12'000,
@@ -445,8 +477,8 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
       ++unusual;
     }
     EXPECT_LE(unusual, timeline.unusualIntervals);
-    if (timeline.everyBeatHeard) {
-      EXPECT_EQ(static_cast<int>(heard.deviceFrames.size()), heard.beatsDue(timeline.seconds)) << "every beat heard";
+    if (timeline.clicksLost >= 0) {
+      EXPECT_EQ(clicksLost(heard, timeline.seconds), timeline.clicksLost) << "beats not heard";
     }
   }
 }
