@@ -188,6 +188,7 @@ class AudioE2e {
   std::vector<testing::Onset> playAndListen(std::chrono::milliseconds running, const std::function<void()>& meanwhile = {}) {
     if (!recording) startRecording();
     const Counted before = counted();
+    startPressedAtFrame = recordedFrames(take);
     click(kStartX, kStartY);
     if (meanwhile) meanwhile();
     std::this_thread::sleep_for(running);
@@ -228,6 +229,13 @@ class AudioE2e {
     if (::testing::Test::HasFailure()) std::cout << listed(intervals) << '\n';
   }
 
+  // How far the recorder has come: its 16-bit mono frames, after the WAV header.
+  static std::size_t recordedFrames(const std::string& path) {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(path, error);
+    return error || bytes < 44 ? 0 : (bytes - 44) / 2;
+  }
+
   // What the program's stream shows of its counters now.
   Counted counted() const { return countedIn(server.pactl("list sink-inputs")); }
 
@@ -240,6 +248,7 @@ class AudioE2e {
   std::unique_ptr<ChildProcess> program;
   std::optional<Window> window;
   Counted duringTake;
+  std::size_t startPressedAtFrame = 0;  // in the take, as near as the recorder's writes tell
   std::unique_ptr<ChildProcess> hog;
 };
 
@@ -294,10 +303,15 @@ TEST_P(AudioE2eTest, ClicksAreOnTheGridFromTheFirst) {
   e2e.click(kAccentX, kAccentY);  // one sound for every beat, so every onset is found alike
   e2e.setTempo(250);
   std::this_thread::sleep_for(500ms);
-  const auto intervals = e2e.intervalsMs(e2e.playAndListen(5s));
+  const auto onsets = e2e.playAndListen(5s);
+  const auto intervals = e2e.intervalsMs(onsets);
   e2e.close();
 
   ASSERT_GE(intervals.size(), 19u);
+  // The first beat's own click, not the second's: a lost first click leaves the grid whole.
+  const double firstMs = (static_cast<double>(onsets[0].frame) - static_cast<double>(e2e.startPressedAtFrame)) * 1000.0 / e2e.server.rate();
+  std::cout << "the first click, after Start was pressed: " << firstMs << " ms\n";
+  EXPECT_LT(firstMs, beatMsAt(250)) << "the first beat's click is heard";
   e2e.expectOnTheGrid(intervals, beatMsAt(250), e2e.duringTake);
 }
 
