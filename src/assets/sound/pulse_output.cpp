@@ -210,13 +210,14 @@ void PulseOutput::openStream() {
   pa_stream_set_moved_callback(
       stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->mixer_.countMove(); }, this);
 
-  // No pre-buffering: the stream plays from its first frame, and a late request leaves a gap
-  // rather than delaying every later frame. The total latency is the target, the server's own
-  // buffer included. Corked until the first click, so the card may sleep.
+  // Pre-buffering of one frame: the stream plays from its first frame, and after it runs dry the
+  // server waits for what comes next. Without it the server plays on past the frames it lacks and
+  // drops them when they come, with any click there. The total latency is the target, the
+  // server's own buffer included. Corked until the first click, so the card may sleep.
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<std::uint32_t>(-1);
   attributes.tlength = bytesOf(kPulseTargetLatency);
-  attributes.prebuf = 0;
+  attributes.prebuf = static_cast<std::uint32_t>(kFrameBytes);
   attributes.minreq = bytesOf(kPulseRequestSize);
   attributes.fragsize = static_cast<std::uint32_t>(-1);
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
