@@ -512,11 +512,8 @@ TEST_P(AudioDeviceSwitchE2eTest, StartPlaysOnTheDeviceChosenWhileStopped) {
   e2e.expectOnTheGrid(intervals, beatMsAt(250), e2e.duringTake);
 }
 
-// Not through PipeWire under a busy loop: there, 3 runs in 15 gave a take this test cannot judge
-// (a click 6.6 ms off and back with nothing counted; the move not seen in the take), and the
-// recorders, pipewire-pulse clients like the program, miss graph cycles of their own under load.
 INSTANTIATE_TEST_SUITE_P(Servers, AudioDeviceSwitchE2eTest,
-                         ::testing::Values(kPulseAudioAlone, kPipeWireAlone, kPulseAudioLoaded), nameOf);
+                         ::testing::Values(kPulseAudioAlone, kPipeWireAlone, kPulseAudioLoaded, kPipeWireLoaded), nameOf);
 
 // While stopped the stream holds the sound card no longer than a desktop's idle timeout, so it
 // can sleep; the first click after Start still comes at once, and on the grid with the others.
