@@ -113,7 +113,9 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t frames) {
 void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
   const std::size_t firstNew = playingCount_;
   takeNewVoices();
-  if (nowNs - lastRequestNs_ > kGapNs) {
+  // A resume that has not started its time line yet is not begun again: an output that asks this
+  // seldom still plays.
+  if (nowNs - lastRequestNs_ > kGapNs && !resuming_) {
     resuming_ = true;
     resumedNs_ = nowNs;
   }

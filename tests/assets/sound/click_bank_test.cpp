@@ -188,6 +188,22 @@ TEST_F(ClickBankTest, ALateVoiceStartsAtOnceAndAStaleOneIsDropped) {
   }
 }
 
+// An output that asks for frames less often than a silence lasts: each of its requests comes after
+// a gap, and its clicks must still be heard.
+TEST_F(ClickBankTest, AnOutputThatAsksEvery150MsStillPlaysItsClicks) {
+  load(0, 100, 0.5f);
+  constexpr std::size_t kFrames = 150 * 48;
+  std::vector<float> out(kFrames * 2);
+  std::size_t sounding = 0;
+  for (int request = 1; request <= 8; ++request) {
+    const std::int64_t nowNs = request * 150 * kMs;
+    bank.playClick(0, nowNs - 10 * kMs);
+    bank.mixer().render(out.data(), kFrames, nowNs);
+    sounding += static_cast<std::size_t>(std::count_if(out.begin(), out.end(), [](float v) { return v != 0.0f; }));
+  }
+  EXPECT_GT(sounding, 0u);
+}
+
 TEST_F(ClickBankTest, FinishedVoicesAreReclaimedAtTheSlotsNextClick) {
   load(12, 100, 0.5f);
   renderBuffer();
