@@ -362,6 +362,7 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
     return actions;
   };
   const Action kAccentOn{0, What::Accent, 1};  // the bar's pattern shows a lost click
+  const auto lateBy90MsOnce = [](double ms) { return ms > 10'000 && ms < 10'090 ? 10'090 - ms : 0.0; };
   const Timeline timelines[] = {
       {.what = "steady requests with 0-4 ms of jitter", .jitterMs = [](double ms) { return patterned(ms, 4); }},
       {.what = "requests answered in pairs", .pairs = true},
@@ -392,14 +393,14 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
       // A server without pre-buffering plays on past what it lacks and drops it when it comes:
       // the click due there is lost. The output asks for pre-buffering, which makes the next row.
       {.what = "the client late by 90 ms once: the server skips what comes late",
-       .clientDelayMs = [](double ms) { return ms > 10'000 && ms < 10'090 ? 10'090 - ms : 0.0; },
+       .clientDelayMs = lateBy90MsOnce,
        .actions = {kAccentOn},
        .unusualIntervals = 1,
        .clicksLost = 1},
       // The position falls behind by the silence put in.
       {.what = "the client late by 90 ms once: the server inserts silence",
        .skipsLateFrames = false,
-       .clientDelayMs = [](double ms) { return ms > 10'000 && ms < 10'090 ? 10'090 - ms : 0.0; },
+       .clientDelayMs = lateBy90MsOnce,
        .actions = {kAccentOn},
        .unusualIntervals = 1,
        .clicksLost = 0,
