@@ -452,13 +452,17 @@ TEST_P(AudioDeviceSwitchE2eTest, ClicksFollowTheStreamToAHeadsetAndBack) {
   ASSERT_TRUE(e2e.window);
   const std::string headsetTake = (e2e.folder.path() / "headset.wav").string();
   const auto headsetRecorder = e2e.server.record("headset", kHeadsetRate, headsetTake);
+  AudioE2e::waitForSoundIn(headsetTake);
+  const std::size_t headsetFramesBefore = AudioE2e::recordedFrames(headsetTake);
   e2e.click(kAccentX, kAccentY);
   e2e.setTempo(250);
   std::this_thread::sleep_for(500ms);
+  std::string movedTo;
   const auto onsets = e2e.playAndListen(4s, [&] {
     std::this_thread::sleep_for(4s);
     const int input = programInputIn(e2e.server.pactl("list sink-inputs"));
     e2e.server.pactl("move-sink-input " + std::to_string(input) + " headset");
+    for (int i = 0; i < 20 && (movedTo = e2e.server.sinkOf(input)) != "headset"; ++i) std::this_thread::sleep_for(100ms);
     std::this_thread::sleep_for(4s);
     // Its recorder goes first: the server would move it to another device too.
     headsetRecorder->signal(SIGINT);
@@ -471,7 +475,10 @@ TEST_P(AudioDeviceSwitchE2eTest, ClicksFollowTheStreamToAHeadsetAndBack) {
   // the headset.
   const auto intervals = e2e.intervalsMs(onsets);
   const auto onHeadset = e2e.intervalsMs(e2e.onsetsIn(headsetTake, kHeadsetRate), kHeadsetRate);
-  ASSERT_GE(onHeadset.size(), 8u) << "the clicks went on through the headset";
+  ASSERT_GT(headsetFramesBefore, 0u) << "the headset's recorder took in nothing";
+  ASSERT_EQ(movedTo, "headset") << "the server moved the stream";
+  ASSERT_GE(onHeadset.size(), 8u) << "the clicks went on through the headset (its take: "
+                                  << AudioE2e::recordedFrames(headsetTake) << " frames)";
   const auto away = std::max_element(intervals.begin(), intervals.end());
   ASSERT_NE(away, intervals.end());
   const std::vector<double> before(intervals.begin(), away);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace tickwell::testing {
@@ -151,6 +152,22 @@ int SoundServer::loadNullSink(const std::string& name, int rate) const {
 }
 
 void SoundServer::unloadModule(int index) const { pactl("unload-module " + std::to_string(index)); }
+
+std::string SoundServer::sinkOf(int input) const {
+  // Short lists: "input<TAB>sink<TAB>..." and "sink<TAB>name<TAB>...".
+  const auto fieldAfter = [](const std::string& list, const std::string& first) {
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(first + '\t', 0) == 0) {
+        const std::size_t from = first.size() + 1;
+        return line.substr(from, line.find('\t', from) - from);
+      }
+    }
+    return std::string();
+  };
+  const std::string sink = fieldAfter(pactl("list sink-inputs short"), std::to_string(input));
+  return sink.empty() ? sink : fieldAfter(pactl("list sinks short"), sink);
+}
 
 void SoundServer::stopRecording() {
   if (!recorder_) return;

@@ -46,6 +46,8 @@ class SoundServer {
   // in); its module's index, for unloadModule (the headset gone), or -1.
   int loadNullSink(const std::string& name, int rate) const;
   void unloadModule(int index) const;
+  // The name of the sink that sink input `input` plays on now, or "" if there is none.
+  std::string sinkOf(int input) const;
   // Records `sink`'s output as startRecording does, until the process is ended with SIGINT.
   std::unique_ptr<ChildProcess> record(const std::string& sink, int rate, const std::string& wavPath) const;
   // Stops the server dead, as a hung sound server: it keeps its socket but never answers.
