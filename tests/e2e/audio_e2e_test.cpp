@@ -461,7 +461,7 @@ TEST_P(AudioDeviceSwitchE2eTest, ClicksFollowTheStreamToAHeadsetAndBack) {
   const auto onsets = e2e.playAndListen(4s, [&] {
     std::this_thread::sleep_for(4s);
     const int input = programInputIn(e2e.server.pactl("list sink-inputs"));
-    e2e.server.pactl("move-sink-input " + std::to_string(input) + " headset");
+    EXPECT_TRUE(e2e.server.moveInput(input, "headset"));
     for (int i = 0; i < 20 && (movedTo = e2e.server.sinkOf(input)) != "headset"; ++i) std::this_thread::sleep_for(100ms);
     std::this_thread::sleep_for(4s);
     // Its recorder goes first: the server would move it to another device too.
@@ -505,7 +505,8 @@ TEST_P(AudioDeviceSwitchE2eTest, StartPlaysOnTheDeviceChosenWhileStopped) {
   ASSERT_TRUE(e2e.window);
   e2e.click(kAccentX, kAccentY);
   e2e.setTempo(250);
-  e2e.server.pactl("set-default-sink headphones");
+  ASSERT_TRUE(e2e.server.setDefaultSink("headphones"));
+  ASSERT_EQ(e2e.server.pactl("get-default-sink"), "headphones\n");
   const std::string take = (e2e.folder.path() / "headphones.wav").string();
   const auto recorder = e2e.server.record("headphones", kHeadphonesRate, take);
   AudioE2e::waitForSoundIn(take);

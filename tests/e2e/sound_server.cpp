@@ -1,10 +1,12 @@
 #include "sound_server.h"
 
+#include <pulse/pulseaudio.h>
 #include <signal.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -152,6 +154,51 @@ int SoundServer::loadNullSink(const std::string& name, int rate) const {
 }
 
 void SoundServer::unloadModule(int index) const { pactl("unload-module " + std::to_string(index)); }
+
+bool SoundServer::ask(const Request& request) const {
+  pa_mainloop* loop = pa_mainloop_new();
+  pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "tickwell-test");
+  const std::string server = serverVariable().substr(serverVariable().find('=') + 1);
+  struct Answer {
+    bool done = false, success = false;
+  } answer;
+  if (pa_context_connect(context, server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+    pa_operation* operation = nullptr;
+    for (int i = 0; i < 5000 && !answer.done; ++i) {
+      const pa_context_state_t state = pa_context_get_state(context);
+      if (!PA_CONTEXT_IS_GOOD(state)) break;
+      if (state == PA_CONTEXT_READY && !operation) {
+        const auto answered = [](pa_context*, int success, void* data) {
+          *static_cast<Answer*>(data) = {true, success != 0};
+        };
+        operation = request(context, answered, &answer);
+      }
+      pa_mainloop_iterate(loop, 0, nullptr);
+      if (!answer.done) std::this_thread::sleep_for(1ms);
+    }
+    if (operation) pa_operation_unref(operation);
+    // pipewire-pulse answers before it hands the change to its session manager, and a client
+    // gone at once takes that message with it now and then (pactl's moves were acknowledged and
+    // never made, 2 runs in 12 under a busy loop): stay a while.
+    std::this_thread::sleep_for(500ms);
+    pa_context_disconnect(context);
+  }
+  pa_context_unref(context);
+  pa_mainloop_free(loop);
+  return answer.success;
+}
+
+bool SoundServer::moveInput(int input, const std::string& sink) const {
+  return ask([&](pa_context* context, pa_context_success_cb_t answered, void* answer) {
+    return pa_context_move_sink_input_by_name(context, static_cast<std::uint32_t>(input), sink.c_str(), answered, answer);
+  });
+}
+
+bool SoundServer::setDefaultSink(const std::string& sink) const {
+  return ask([&](pa_context* context, pa_context_success_cb_t answered, void* answer) {
+    return pa_context_set_default_sink(context, sink.c_str(), answered, answer);
+  });
+}
 
 std::string SoundServer::sinkOf(int input) const {
   // Short lists: "input<TAB>sink<TAB>..." and "sink<TAB>name<TAB>...".

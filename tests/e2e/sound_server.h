@@ -1,6 +1,9 @@
 #pragma once
 
+#include <pulse/context.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +49,11 @@ class SoundServer {
   // in); its module's index, for unloadModule (the headset gone), or -1.
   int loadNullSink(const std::string& name, int rate) const;
   void unloadModule(int index) const;
+  // Asks the server to move sink input `input` to `sink`, as a volume mixer does; false if it
+  // refused.
+  bool moveInput(int input, const std::string& sink) const;
+  // Makes `sink` the default output, as a desktop's sound settings do; false if refused.
+  bool setDefaultSink(const std::string& sink) const;
   // The name of the sink that sink input `input` plays on now, or "" if there is none.
   std::string sinkOf(int input) const;
   // Records `sink`'s output as startRecording does, until the process is ended with SIGINT.
@@ -57,6 +65,9 @@ class SoundServer {
   bool restart();
 
  private:
+  // Sends one request through a libpulse client of its own and returns whether it succeeded.
+  using Request = std::function<pa_operation*(pa_context*, pa_context_success_cb_t, void*)>;
+  bool ask(const Request& request) const;
   std::vector<std::string> environment() const;
   void startProtocolServer();
   bool answers() const;
