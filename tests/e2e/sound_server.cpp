@@ -5,8 +5,8 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -179,7 +179,7 @@ bool SoundServer::ask(const Request& request) const {
     if (operation) pa_operation_unref(operation);
     // pipewire-pulse answers before it hands the change to its session manager, and a client
     // gone at once takes that message with it now and then (pactl's moves were acknowledged and
-    // never made, 2 runs in 12 under a busy loop): stay a while.
+    // never made, 4 runs in about 50 under a busy loop): stay a while.
     std::this_thread::sleep_for(500ms);
     pa_context_disconnect(context);
   }
