@@ -179,7 +179,7 @@ bool SoundServer::ask(const Request& request) const {
     if (operation) pa_operation_unref(operation);
     // pipewire-pulse answers before it hands the change to its session manager, and a client
     // gone at once takes that message with it now and then (pactl's moves were acknowledged and
-    // never made, 4 runs in about 50 under a busy loop): stay a while.
+    // never made, 4 or 5 runs in 69 under a busy loop): stay a while.
     std::this_thread::sleep_for(500ms);
     pa_context_disconnect(context);
   }
