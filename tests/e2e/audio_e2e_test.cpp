@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "assets/regular_file.h"
 #include "assets/sound/pulse_output.h"
@@ -92,10 +93,13 @@ int programInputIn(const std::string& inputs) {
 // Any other interval must be explained by an event the program counted: silence the server played
 // where the output ran dry (an underflow, or a silence the server put in without saying so, which
 // the program sees in what it is asked for) or the tick counter moving its offset lengthens one
-// interval each. A shorter one is never explained: it is a misplaced click, and so is a click the
-// program counted as late or dropped.
+// interval each. A server that ends an underrun drops the head of the data that ends it, up to
+// what its sink had already played as silence (bench/underrun_probe measures it: 10 or 20 ms), so
+// the click there may be cut: the interval before it longer, the one after it shorter, the two
+// together no shorter than two beats. An underflow explains such a pair once. Any other shorter
+// interval is a misplaced click, and so is a click the program counted as late or dropped.
 struct Judgement {
-  std::size_t exact = 0, wholeMsLate = 0, explained = 0;
+  std::size_t exact = 0, wholeMsLate = 0, explained = 0, cutByAnUnderrun = 0;
   std::vector<std::size_t> misplaced;
 };
 
@@ -104,14 +108,20 @@ Judgement judge(const std::vector<double>& intervals, double beatMs, const Count
   const auto wholeMsLate = [](double off) { return off > 0.5 && std::abs(off - std::round(off)) <= kSample; };
   const auto explanations = static_cast<std::size_t>(counted.underflows + counted.serverSilences + counted.realignments);
   Judgement j;
+  bool lastExplained = false;
   for (std::size_t i = 0; i < intervals.size(); ++i) {
     const double off = intervals[i] - beatMs;
+    const bool explainedBefore = std::exchange(lastExplained, false);
     if (std::abs(off) <= kSample) {
       ++j.exact;
     } else if (wholeMsLate(off)) {
       ++j.wholeMsLate;
     } else if (off > 0 && j.explained < explanations) {
       ++j.explained;
+      lastExplained = true;
+    } else if (off < 0 && explainedBefore && j.cutByAnUnderrun < static_cast<std::size_t>(counted.underflows) &&
+               intervals[i - 1] + intervals[i] >= 2 * beatMs - kSample) {
+      ++j.cutByAnUnderrun;
     } else {
       j.misplaced.push_back(i);
     }
@@ -222,7 +232,8 @@ class AudioE2e {
     }
     EXPECT_GE((j.exact + 1) * 2, intervals.size()) << j.exact << " exact of " << intervals.size();
     std::cout << server.name() << (hog ? " under a busy loop" : "") << ": " << j.exact << " exact, " << j.wholeMsLate
-              << " whole ms late, " << j.explained << " longer by a counted event (" << counted.underflows << " underflows, "
+              << " whole ms late, " << j.explained << " longer by a counted event, " << j.cutByAnUnderrun
+              << " cut by an underrun (" << counted.underflows << " underflows, "
               << counted.serverSilences << " server silences, " << counted.realignments << " realignments, "
               << counted.lateClicks << " late and " << counted.droppedClicks << " dropped clicks counted), of "
               << intervals.size() << '\n';
