@@ -48,7 +48,6 @@ void Mixer::restartTimeLine(std::size_t frames, std::int64_t nowNs) {
   // Frames already taken before the silence may be counted again: what matters is that the
   // time line goes on from where the tick counter stands, so no click after this moves.
   framesRendered_ = start;
-  resuming_ = false;
   count(counters_.restarts);
 }
 
@@ -110,33 +109,20 @@ bool Mixer::mixVoice(Voice& voice, float* out, std::size_t frames) {
   return voice.position == sound.frameCount();
 }
 
-void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
-  const std::size_t firstNew = playingCount_;
-  takeNewVoices();
-  // A resume that has not started its time line yet is not begun again: an output that asks this
-  // seldom still plays.
-  if (nowNs - lastRequestNs_ > kGapNs && !resuming_) {
-    resuming_ = true;
-    resumedNs_ = nowNs;
-  }
-  lastRequestNs_ = nowNs;
-  if (resuming_ && nowNs - resumedNs_ <= kCatchUpNs) {
-    // The server's first requests after a silence, all at once: it ran on meanwhile and may drop
-    // the head of what they are answered with, so a click there would be cut or lost. They are
-    // answered with silence, and the time line starts with the next request, which it plays whole.
-    std::fill(out, out + frames * 2, 0.0f);
-    return;
-  }
-  // After a silence every voice is judged again, not only the new ones: one taken before it
-  // would otherwise sound late by all of the silence.
-  const bool restarted = resuming_;
-  if (restarted) restartTimeLine(frames, nowNs);
-  settleVoices(restarted ? 0 : firstNew);
+// The server's word, not the length of the silence: a server that stalled with the stream in its
+// hands plays it on where it stopped, and a time line begun afresh would put the next click early
+// by all of the stall.
+bool Mixer::startedAfresh() const {
+  return resumeIsFresh_ || read(counters_.underflows) != underflowsBeforeSilence_;
+}
+
+void Mixer::mixVoices(float* out, std::size_t frames, Mixing which) {
   std::fill(out, out + frames * 2, 0.0f);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < playingCount_; ++i) {
     Voice* voice = playing_[i];
-    if (mixVoice(*voice, out, frames)) {
+    const bool mixed = which == Mixing::All || (which == Mixing::Sounding && voice->position > 0);
+    if (mixed && mixVoice(*voice, out, frames)) {
       voice->finished.store(true, std::memory_order_release);  // the main thread may free it now
     } else {
       playing_[kept++] = voice;
@@ -144,6 +130,40 @@ void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
   }
   playingCount_ = kept;
   framesRendered_ += static_cast<std::int64_t>(frames);
+}
+
+void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
+  const std::size_t firstNew = playingCount_;
+  takeNewVoices();
+  const bool fresh = freshStart_.exchange(false, std::memory_order_acq_rel);
+  // A resume that has not started its time line yet is not begun again: an output that asks this
+  // seldom still plays.
+  if (nowNs - lastRequestNs_ > kGapNs && !resuming_) {
+    resuming_ = true;
+    resumedNs_ = nowNs;
+    resumeIsFresh_ = false;
+    underflowsBeforeSilence_ = underflowsAtLastRequest_;
+  }
+  resumeIsFresh_ = resumeIsFresh_ || fresh;
+  lastRequestNs_ = nowNs;
+  underflowsAtLastRequest_ = read(counters_.underflows);
+  if (resuming_ && nowNs - resumedNs_ <= kCatchUpNs) {
+    // The server's first requests after a silence, all at once: if it ran on meanwhile it may
+    // drop the head of what they are answered with, so a click begun there would be cut or
+    // lost. No click begins in them, and the time line goes on or starts afresh with the next
+    // request, which it plays whole. A click already sounding goes on while the server may
+    // have held the stream (a pause in it would be heard as a click of its own); after a silence
+    // the server played, what is left of it would sound as one.
+    mixVoices(out, frames, startedAfresh() ? Mixing::None : Mixing::Sounding);
+    return;
+  }
+  // After a silence every voice is judged again, not only the new ones: one taken before it
+  // would otherwise sound late by all of the silence, or by the catch-up.
+  const bool resumed = std::exchange(resuming_, false);
+  const bool restarted = resumed && startedAfresh();
+  if (restarted) restartTimeLine(frames, nowNs);
+  settleVoices(resumed ? 0 : firstNew);
+  mixVoices(out, frames, Mixing::All);
   const std::int64_t leadNs = nsOfFrames(framesRendered_, rate_) - nowNs;
   positionLeadNs_.store(leadNs, std::memory_order_release);
   if (restarted || std::exchange(moved_, false)) {

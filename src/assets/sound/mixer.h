@@ -21,13 +21,17 @@ std::int64_t nsOfFrames(std::int64_t frames, int rate);
 // constant latency, so the clicks are spaced exactly as their times, whatever the callbacks do.
 //
 // After every request it publishes where the output stands against the steady clock, for the
-// tick counter that counts the output's frames. When the output starts afresh (after a silence of
-// its requests longer than any output holds: a new stream, a resumed one, one that ran dry, one
-// whose device slept) the server first catches up, in however many requests at once, and may
-// drop the head of what they are answered with; they get silence. With the next request the
-// frames continue the time line from where the steady clock has carried it, instead of the count
-// of frames taken before, which no longer says anything about the device; a stream that resumes
-// for a click starts with it.
+// tick counter that counts the output's frames. After a silence of its requests longer than any
+// output holds, the server first catches up, in however many requests at once, and may drop the
+// head of what they are answered with; they get silence. With the next request the mixer goes on
+// as the server says it went:
+// - The stream starts afresh (a new stream or a resumed one, as the output tells; or one that ran
+//   dry, as the underflow it reports tells): the frames continue the time line from where the
+//   steady clock has carried it, instead of the count of frames taken before, which no longer
+//   says anything about the device. A stream that resumes for a click starts with it.
+// - Otherwise the server held the stream (it stalled, or its device slept) and plays on from
+//   where it stopped: the time line goes on, the catch-up's silence in it, so every click stays
+//   on its frame; the tick counter waits for the position, which fell behind by the hold.
 class Mixer {
  public:
   static constexpr std::size_t kHandOffCapacity = 256;
@@ -55,6 +59,9 @@ class Mixer {
   void render(float* out, std::size_t frames, std::int64_t nowNs);
   // Audio thread: the output reports that it ran dry.
   void countUnderflow() { count(counters_.underflows); }
+  // Any thread: the output starts playing anew (a new stream, or one resumed after a pause), so
+  // its next request after a silence begins a new time line. A new mixer starts so.
+  void startAfresh() { freshStart_.store(true, std::memory_order_release); }
   // Audio thread: the server moved the stream to another device. Its frames go on as they were
   // (the server plays the stream on where it stood); the tick counter follows the new device.
   void countMove() {
@@ -79,10 +86,15 @@ class Mixer {
  private:
   void takeNewVoices();
   void restartTimeLine(std::size_t frames, std::int64_t nowNs);
+  // At the first request after a silence's catch-up: true when the stream started afresh.
+  bool startedAfresh() const;
   void settleVoices(std::size_t first);
   // False for a voice to drop.
   bool keepsItsPlace(Voice& voice);
   bool mixVoice(Voice& voice, float* out, std::size_t frames);
+  enum class Mixing { All, Sounding, None };
+  // Fills `out` with the voices `which` and moves the time line on.
+  void mixVoices(float* out, std::size_t frames, Mixing which);
 
   const int rate_;
   const std::int64_t latencyFrames_;
@@ -92,8 +104,12 @@ class Mixer {
   std::size_t playingCount_ = 0;
   std::int64_t framesRendered_ = 0;
   std::int64_t lastRequestNs_ = 0;
-  bool resuming_ = false;  // after a silence, until the time line restarts
+  bool resuming_ = false;  // after a silence, until the time line restarts or goes on
   std::int64_t resumedNs_ = 0;
+  std::atomic<bool> freshStart_{true};
+  bool resumeIsFresh_ = false;
+  std::uint64_t underflowsBeforeSilence_ = 0;
+  std::uint64_t underflowsAtLastRequest_ = 0;
   std::atomic<std::int64_t> positionLeadNs_{0};
   ServerSilenceWatch silenceWatch_;
   bool moved_ = false;  // the new device's requests are its own: the watch starts afresh

@@ -54,9 +54,19 @@ class PulseOutput final : public AudioStream {
   void onContextState();
   void onStreamState();
   void onWrite(std::size_t bytes);
+  // The server began playing the stream: a new one, or one that ran dry.
+  void onStarted() {
+    started_ = true;
+    mixer_.startAfresh();
+  }
   bool mayCork(std::int64_t nowNs);
   void reportCounters();
   void cork(bool paused) { pa_operation_unref(pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr)); }
+  // A stream that plays again after a pause is on a new time line.
+  void resume() {
+    mixer_.startAfresh();
+    cork(false);
+  }
 
   Mixer& mixer_;
   std::vector<float> frames_;
@@ -105,7 +115,7 @@ void PulseOutput::wake() {
   lastWakeNs_.store(steadyNanoseconds());
   if (!corked_.load()) return;
   pa_threaded_mainloop_lock(loop_);
-  if (stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY && corked_.exchange(false)) cork(false);
+  if (stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY && corked_.exchange(false)) resume();
   pa_threaded_mainloop_unlock(loop_);
 }
 
@@ -204,8 +214,7 @@ void PulseOutput::openStream() {
       stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->mixer_.countUnderflow(); }, this);
   started_ = false;
   reported_.fill(~std::uint64_t{0});  // a new stream shows them afresh
-  pa_stream_set_started_callback(
-      stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->started_ = true; }, this);
+  pa_stream_set_started_callback(stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->onStarted(); }, this);
   // Headphones plugged in, a headset gone: the server moves the stream to another device.
   pa_stream_set_moved_callback(
       stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->mixer_.countMove(); }, this);
@@ -232,7 +241,7 @@ void PulseOutput::onStreamState() {
       const sched_param priority{sched_get_priority_min(SCHED_RR)};
       pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
       // A click asked for while the stream was being made (after a server restart) plays it at once.
-      if (steadyNanoseconds() - lastWakeNs_.load() < kIdleBeforeCorkNs && corked_.exchange(false)) cork(false);
+      if (steadyNanoseconds() - lastWakeNs_.load() < kIdleBeforeCorkNs && corked_.exchange(false)) resume();
       break;
     }
     case PA_STREAM_FAILED:

@@ -79,13 +79,18 @@ struct Timeline {
   // The server moves the stream to another device: after a pause, that device holds `movedQueueMs`
   // and wakes every `movedWakeMs`.
   double movedAtMs = -1, movedPauseMs = 0, movedQueueMs = 60, movedWakeMs = 10;
-  double suspendedMs = -1, suspendedLengthMs = 0;        // the device sleeps
+  // The device sleeps, or the server stalls: it neither plays the stream nor asks, and holds
+  // what it has.
+  double suspendedMs = -1, suspendedLengthMs = 0;
   // At these moments the server plays 256 frames of silence, not read from the stream, and says
   // nothing (PipeWire's server does so when the stream's queue cannot fill a graph cycle).
   std::vector<double> unreportedSilencesMs{};
   std::size_t unusualIntervals = 0;         // at most: intervals across a gap the row makes, longer than a beat
   int clicksLost = -1;                      // where 0 or more: exactly this many beats' clicks are not heard
   std::uint64_t silencesNoticed = 0;        // what the program must count of silences the server put in
+  // The count may stand still this much longer than a silence of the requests, while the output's
+  // position, held by the server, catches up with it.
+  double countMayWaitMs = 0;
 };
 
 struct Heard {
@@ -162,7 +167,8 @@ class Simulation {
       EXPECT_LE(countNs - previousCount, elapsed + elapsed / FrameTickCounter::kCatchUpDivisor + 1)
           << "the count leapt at " << ms << " ms";
       if (countNs > previousCount) movedAtNs = gSteadyNs;
-      EXPECT_LE(gSteadyNs - movedAtNs, Mixer::kGapNs) << "the count stood still at " << ms << " ms: no flash";
+      EXPECT_LE(gSteadyNs - movedAtNs, Mixer::kGapNs + std::llround(t_.countMayWaitMs * kMs))
+          << "the count stood still at " << ms << " ms: no flash";
       previousCount = countNs;
       previousSteady = gSteadyNs;
       serve(ms);
@@ -207,6 +213,7 @@ class Simulation {
     }
     const double readBefore = read_, silenceBefore = silence_;
     const double moved = t_.skipsLateFrames ? due : std::clamp(written_ - read_, 0.0, due);
+    ranDry_ = ranDry_ || moved < due || read_ + moved > written_;
     read_ += moved;
     silence_ += due - moved;
     for (const auto& [frame, level] : pending_) {
@@ -231,6 +238,7 @@ class Simulation {
     }
     if (!uncorked_) {
       uncorked_ = true;
+      bank_.mixer().startAfresh();  // as the output does when the server starts the stream
       streamStartedMs_ = ms;
       streamStartFrame_ = std::llround(ms * deviceRate());
       nextWakeMs_ = ms;
@@ -265,6 +273,8 @@ class Simulation {
     } else {
       render(missing);
     }
+    // The server says the stream ran dry; the word comes after the answer that ends it.
+    if (std::exchange(ranDry_, false)) bank_.mixer().countUnderflow();
   }
 
   void newStream(double ms) {
@@ -276,6 +286,7 @@ class Simulation {
     lastSounding_ = false;  // a new stream begins in silence
     nextWakeMs_ = ms;
     answerAtMs_ = ms;
+    bank_.mixer().startAfresh();
   }
 
   // One answer of the client: the mixer renders `frames`, written at the stream's write index.
@@ -301,7 +312,7 @@ class Simulation {
   Settings settings_;
   ClickScheduler scheduler_{bank_, clock_, ticks_, settings_};
   Heard heard_;
-  bool started_ = false, streaming_ = false, uncorked_ = false, moved_ = false;
+  bool started_ = false, streaming_ = false, uncorked_ = false, moved_ = false, ranDry_ = false;
   double streamStartedMs_ = 0;
   std::int64_t streamStartFrame_ = 0;
   double read_ = 0, written_ = 0, silence_ = 0;
@@ -457,8 +468,13 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
        .silencesNoticed = 1},
       {.what = "the stream moved to a device that holds 25 ms and wakes every 5 ms",
        .movedAtMs = 10'037, .movedQueueMs = 25, .movedWakeMs = 5.3},
+      // Held by the server, the stream plays on where it stopped: the count waits for it.
       {.what = "the device sleeps for 2.13 s as a click is about to be asked for",
-       .suspendedMs = 9'930, .suspendedLengthMs = 2'130, .unusualIntervals = 1},
+       .suspendedMs = 9'930, .suspendedLengthMs = 2'130, .unusualIntervals = 1, .silencesNoticed = 1,
+       .countMayWaitMs = 2'130},
+      {.what = "the server stalls for 150 ms with a click in its queue, and says nothing",
+       .actions = {kAccentOn}, .suspendedMs = 10'040, .suspendedLengthMs = 150, .unusualIntervals = 1,
+       .clicksLost = 0, .silencesNoticed = 1, .countMayWaitMs = 150},
       {.what = "the device sleeps for 40 ms as a click is about to be asked for",
        .suspendedMs = 9'930, .suspendedLengthMs = 40, .unusualIntervals = 1, .silencesNoticed = 1},
       {.what = "a device 300 ppm fast, for an hour", .seconds = 3600, .passMs = 0.5, .ppm = 300},
