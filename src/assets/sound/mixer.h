@@ -23,8 +23,8 @@ std::int64_t nsOfFrames(std::int64_t frames, int rate);
 // After every request it publishes where the output stands against the steady clock, for the
 // tick counter that counts the output's frames. After a silence of its requests longer than any
 // output holds, the server first catches up, in however many requests at once, and may drop the
-// head of what they are answered with; they get silence. With the next request the mixer goes on
-// as the server says it went:
+// head of what they are answered with: no click begins in them. With the next request the mixer
+// goes on as the server says it went:
 // - The stream starts afresh (a new stream or a resumed one, as the output tells; or one that ran
 //   dry, as the underflow it reports tells): the frames continue the time line from where the
 //   steady clock has carried it, instead of the count of frames taken before, which no longer
