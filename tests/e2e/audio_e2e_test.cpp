@@ -354,11 +354,13 @@ TEST_P(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
 // At 250 beats a minute the server that clients talk to stopped for 150 ms, three times, as a
 // starved one stops. PipeWire's graph runs on without it, and plays the stream on from where it
 // stopped, so the clicks stay on their frames; any interval the stop lengthens is explained by what
-// the program counted. (PulseAudio's null sink instead renders all it missed at once when its
-// daemon goes on: the stream runs dry, and a click due meanwhile is lost, as in any outage.)
-class AudioServerStallE2eTest : public AudioE2eTest {};
+// the program counted. The recorder, a pipewire-pulse client too, misses the same stretch, so a
+// click moved by the stop would show as a short interval. (PulseAudio's null sink instead renders
+// all it missed at once when its daemon goes on: the stream runs dry, and a click due meanwhile is
+// lost, as in any outage.)
+class AudioE2eServerStallTest : public AudioE2eTest {};
 
-TEST_P(AudioServerStallE2eTest, AServerThatStallsHoldingTheStreamMovesNoClick) {
+TEST_P(AudioE2eServerStallTest, AServerThatStallsHoldingTheStreamMovesNoClick) {
   e2e.click(kAccentX, kAccentY);
   e2e.setTempo(250);
   std::this_thread::sleep_for(500ms);
@@ -376,7 +378,7 @@ TEST_P(AudioServerStallE2eTest, AServerThatStallsHoldingTheStreamMovesNoClick) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, AudioE2eTest,
                          ::testing::Values(kPulseAudioAlone, kPulseAudioBusy, kPipeWireAlone, kPulseAudioLoaded, kPipeWireLoaded), nameOf);
-INSTANTIATE_TEST_SUITE_P(Servers, AudioServerStallE2eTest, ::testing::Values(kPipeWireAlone, kPipeWireLoaded), nameOf);
+INSTANTIATE_TEST_SUITE_P(Servers, AudioE2eServerStallTest, ::testing::Values(kPipeWireAlone, kPipeWireLoaded), nameOf);
 
 // What a volume mixer shows: one stream, by the application's name and icon, that lives as long
 // as the program, stopped (idle long enough to be corked) and clicking.
