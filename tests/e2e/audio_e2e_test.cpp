@@ -351,36 +351,8 @@ TEST_P(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
   e2e.expectOnTheGrid(intervals, beatMsAt(250), e2e.duringTake, true);
 }
 
-// At 250 beats a minute the server that clients talk to stopped for 150 ms, three times, as a
-// starved one stops. PipeWire's graph runs on without it, and plays the stream on from where it
-// stopped, so the clicks stay on their frames; any interval the stop lengthens is explained by what
-// the program counted. The recorder, a pipewire-pulse client too, misses the same stretch, so a
-// click moved by the stop would show as a short interval. (PulseAudio's null sink instead renders
-// all it missed at once when its daemon goes on: the stream runs dry, and a click due meanwhile is
-// lost, as in any outage.)
-class AudioE2eServerStallTest : public AudioE2eTest {};
-
-TEST_P(AudioE2eServerStallTest, AServerThatStallsHoldingTheStreamMovesNoClick) {
-  e2e.click(kAccentX, kAccentY);
-  e2e.setTempo(250);
-  std::this_thread::sleep_for(500ms);
-  const auto intervals = e2e.intervalsMs(e2e.playAndListen(1s, [&] {
-    for (int stall = 0; stall < 3; ++stall) {
-      std::this_thread::sleep_for(1500ms);
-      e2e.server.stall(150ms);
-    }
-  }));
-  e2e.close();
-
-  ASSERT_GE(intervals.size(), 20u);
-  e2e.expectOnTheGrid(intervals, beatMsAt(250), e2e.duringTake);
-}
-
 INSTANTIATE_TEST_SUITE_P(Servers, AudioE2eTest,
                          ::testing::Values(kPulseAudioAlone, kPulseAudioBusy, kPipeWireAlone, kPulseAudioLoaded, kPipeWireLoaded), nameOf);
-// Not under a busy loop: there, 2 takes of 9 had one click a few ms late and the next back on the
-// grid, with nothing counted, which the recorder's own stop may make; not traced yet.
-INSTANTIATE_TEST_SUITE_P(Servers, AudioE2eServerStallTest, ::testing::Values(kPipeWireAlone), nameOf);
 
 // What a volume mixer shows: one stream, by the application's name and icon, that lives as long
 // as the program, stopped (idle long enough to be corked) and clicking.

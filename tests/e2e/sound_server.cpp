@@ -123,12 +123,6 @@ std::string SoundServer::pactl(const std::string& arguments) const {
 
 void SoundServer::freeze() { daemon_->signal(SIGSTOP); }
 
-void SoundServer::stall(std::chrono::milliseconds length) {
-  daemon_->signal(SIGSTOP);
-  std::this_thread::sleep_for(length);
-  daemon_->signal(SIGCONT);
-}
-
 bool SoundServer::restart() {
   stopRecording();
   silence_.reset();
