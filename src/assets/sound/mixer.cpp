@@ -73,7 +73,9 @@ bool Mixer::keepsItsPlace(Voice& voice) {
   if (voice.isWithdrawn()) return false;
   const std::int64_t behind = framesRendered_ - voice.startFrame;
   if (voice.position > 0) {
-    if (behind <= staleFrames_) return true;
+    // Only a jump of the time line inside the click puts its rest out of place: a click held
+    // with the stream, however long, goes on where it stopped.
+    if (behind - static_cast<std::int64_t>(voice.position) <= staleFrames_) return true;
     count(counters_.droppedVoices);  // the rest of a click that a silence cut off
     return false;
   }

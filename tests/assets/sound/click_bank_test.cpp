@@ -188,6 +188,20 @@ TEST_F(ClickBankTest, ALateVoiceStartsAtOnceAndAStaleOneIsDropped) {
   }
 }
 
+// A server that holds the stream for 150 ms while a click sounds plays the click on where it
+// stopped: the rest is the same click, however long it sounds, and none of it is dropped.
+TEST_F(ClickBankTest, AClickTheServerHoldsWhileItSoundsPlaysToItsEnd) {
+  constexpr std::size_t kClickFrames = 60 * 48;
+  load(0, kClickFrames, 0.5f);
+  renderUntil(48'000);
+  bank.playClick(0, 1000 * kMs - ClickBank::kLatencyNs);  // on frame 48'000
+  renderUntil(48'000 + 52 * 48);                           // 52 ms of it played
+  renderBuffer(150 * kMs);                                 // the first request after the hold
+  for (int i = 0; i < 4; ++i) renderBuffer(155 * kMs);     // the requests after its catch-up
+  EXPECT_EQ(soundingFrames(), kClickFrames);
+  EXPECT_EQ(read(bank.mixer().counters().droppedVoices), 0u);
+}
+
 // An output that asks for frames less often than a silence lasts: each of its requests comes after
 // a gap, and its clicks must still be heard.
 TEST_F(ClickBankTest, AnOutputThatAsksEvery150MsStillPlaysItsClicks) {
