@@ -351,8 +351,41 @@ TEST_P(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
   e2e.expectOnTheGrid(intervals, beatMsAt(250), e2e.duringTake, true);
 }
 
+// At 250 beats a minute the server that clients talk to stopped for 150 ms, three times, as a
+// starved one stops. PipeWire's graph runs on without it, and plays the stream on from where it
+// stopped, so the clicks stay on their frames; any interval the stop lengthens is explained by what
+// the program counted. The recorder is PipeWire's own client, which the stop does not touch, so a
+// click moved by the stop shows as a short interval. (PulseAudio's null sink instead renders
+// all it missed at once when its daemon goes on: the stream runs dry, and a click due meanwhile is
+// lost, as in any outage.)
+class AudioE2eServerStallTest : public AudioE2eTest {};
+
+TEST_P(AudioE2eServerStallTest, AServerThatStallsHoldingTheStreamMovesNoClick) {
+  e2e.click(kAccentX, kAccentY);
+  e2e.setTempo(250);
+  std::this_thread::sleep_for(500ms);
+  auto onsets = e2e.playAndListen(1s, [&] {
+    for (int stall = 0; stall < 3; ++stall) {
+      std::this_thread::sleep_for(1500ms);
+      e2e.server.stall(150ms);
+    }
+  });
+  e2e.close();
+  // A stop inside a click holds the click's rest, which then sounds as an onset of its own, but
+  // quieter than any click's head: it is not a click, and its interval joins the stop's.
+  const float clickPeak = filePeak("metrooff.wav");
+  const auto rests = std::remove_if(onsets.begin(), onsets.end(), [&](const testing::Onset& o) { return o.peak < 0.95f * clickPeak; });
+  EXPECT_LE(onsets.end() - rests, 3) << "at most one click's rest a stop";
+  onsets.erase(rests, onsets.end());
+  const auto intervals = e2e.intervalsMs(onsets);
+
+  ASSERT_GE(intervals.size(), 20u);
+  e2e.expectOnTheGrid(intervals, beatMsAt(250), e2e.duringTake);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, AudioE2eTest,
                          ::testing::Values(kPulseAudioAlone, kPulseAudioBusy, kPipeWireAlone, kPulseAudioLoaded, kPipeWireLoaded), nameOf);
+INSTANTIATE_TEST_SUITE_P(Servers, AudioE2eServerStallTest, ::testing::Values(kPipeWireAlone, kPipeWireLoaded), nameOf);
 
 // What a volume mixer shows: one stream, by the application's name and icon, that lives as long
 // as the program, stopped (idle long enough to be corked) and clicking.

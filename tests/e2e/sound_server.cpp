@@ -123,6 +123,12 @@ std::string SoundServer::pactl(const std::string& arguments) const {
 
 void SoundServer::freeze() { daemon_->signal(SIGSTOP); }
 
+void SoundServer::stall(std::chrono::milliseconds length) {
+  daemon_->signal(SIGSTOP);
+  std::this_thread::sleep_for(length);
+  daemon_->signal(SIGCONT);
+}
+
 bool SoundServer::restart() {
   stopRecording();
   silence_.reset();
@@ -140,11 +146,22 @@ bool SoundServer::restart() {
 
 void SoundServer::startRecording(const std::string& wavPath) { recorder_ = record("nullsink", rate(), wavPath); }
 
+// Under PipeWire the recorder is a client of PipeWire itself: one of pipewire-pulse, as parecord
+// is, misses a graph cycle now and then and leaves a quantum out of the recording, and stops
+// with pipewire-pulse.
 std::unique_ptr<ChildProcess> SoundServer::record(const std::string& sink, int rate, const std::string& wavPath) const {
-  return std::make_unique<ChildProcess>(
-      std::vector<std::string>{"parecord", "-d", sink + ".monitor", "--rate=" + std::to_string(rate), "--channels=1",
-                               "--format=s16le", "--file-format=wav", "--latency-msec=20", wavPath},
-      folder_.string(), std::vector<std::string>{serverVariable()}, (folder_ / ("parecord-" + sink + ".log")).string());
+  std::vector<std::string> argv;
+  std::vector<std::string> env;
+  if (options_.kind == Kind::PipeWire) {
+    argv = {"pw-record", "-P", "{ stream.capture.sink = true }", "--target", sink, "--rate", std::to_string(rate),
+            "--channels", "1", "--format", "s16", wavPath};
+    env = environment();
+  } else {
+    argv = {"parecord", "-d", sink + ".monitor", "--rate=" + std::to_string(rate), "--channels=1",
+            "--format=s16le", "--file-format=wav", "--latency-msec=20", wavPath};
+    env = {serverVariable()};
+  }
+  return std::make_unique<ChildProcess>(argv, folder_.string(), env, (folder_ / ("record-" + sink + ".log")).string());
 }
 
 int SoundServer::loadNullSink(const std::string& name, int rate) const {
@@ -218,7 +235,7 @@ std::string SoundServer::sinkOf(int input) const {
 
 void SoundServer::stopRecording() {
   if (!recorder_) return;
-  recorder_->signal(SIGINT);  // parecord finishes the file's header on SIGINT
+  recorder_->signal(SIGINT);  // the recorder finishes the file's header on SIGINT
   recorder_->waitForExit(5s);
   recorder_.reset();
 }

@@ -2,6 +2,7 @@
 
 #include <pulse/context.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -60,6 +61,8 @@ class SoundServer {
   std::unique_ptr<ChildProcess> record(const std::string& sink, int rate, const std::string& wavPath) const;
   // Stops the server dead, as a hung sound server: it keeps its socket but never answers.
   void freeze();
+  // Stops the server that clients talk to for `length`, as a starved or swapped-out one stops.
+  void stall(std::chrono::milliseconds length);
   // Kills the server that clients talk to (pipewire-pulse under PipeWire) and starts it again on
   // the same socket, as a crash or an update does. False if it did not come back.
   bool restart();
