@@ -144,24 +144,27 @@ bool SoundServer::restart() {
   return ready_;
 }
 
-void SoundServer::startRecording(const std::string& wavPath) { recorder_ = record("nullsink", rate(), wavPath); }
-
-// Under PipeWire the recorder is a client of PipeWire itself: one of pipewire-pulse, as parecord
-// is, misses a graph cycle now and then and leaves a quantum out of the recording, and stops
-// with pipewire-pulse.
-std::unique_ptr<ChildProcess> SoundServer::record(const std::string& sink, int rate, const std::string& wavPath) const {
-  std::vector<std::string> argv;
-  std::vector<std::string> env;
-  if (options_.kind == Kind::PipeWire) {
-    argv = {"pw-record", "-P", "{ stream.capture.sink = true }", "--target", sink, "--rate", std::to_string(rate),
-            "--channels", "1", "--format", "s16", wavPath};
-    env = environment();
-  } else {
-    argv = {"parecord", "-d", sink + ".monitor", "--rate=" + std::to_string(rate), "--channels=1",
-            "--format=s16le", "--file-format=wav", "--latency-msec=20", wavPath};
-    env = {serverVariable()};
+// Under PipeWire the null sink, one of PipeWire's own nodes, is recorded by PipeWire's own client:
+// one of pipewire-pulse, as parecord is, misses a graph cycle now and then and leaves a quantum
+// out of the recording, and stops with pipewire-pulse.
+void SoundServer::startRecording(const std::string& wavPath) {
+  if (options_.kind == Kind::PulseAudio) {
+    recorder_ = record("nullsink", rate(), wavPath);
+    return;
   }
-  return std::make_unique<ChildProcess>(argv, folder_.string(), env, (folder_ / ("record-" + sink + ".log")).string());
+  recorder_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"pw-record", "-P", "{ stream.capture.sink = true }", "--target", "nullsink", "--rate",
+                               std::to_string(rate()), "--channels", "1", "--format", "s16", wavPath},
+      folder_.string(), environment(), (folder_ / "pw-record.log").string());
+}
+
+// A sink loaded through the server (a headset, headphones) is recorded through it too: PipeWire's
+// own recorder put the last click on a headset a graph cycle early as the stream moved away.
+std::unique_ptr<ChildProcess> SoundServer::record(const std::string& sink, int rate, const std::string& wavPath) const {
+  return std::make_unique<ChildProcess>(
+      std::vector<std::string>{"parecord", "-d", sink + ".monitor", "--rate=" + std::to_string(rate), "--channels=1",
+                               "--format=s16le", "--file-format=wav", "--latency-msec=20", wavPath},
+      folder_.string(), std::vector<std::string>{serverVariable()}, (folder_ / ("parecord-" + sink + ".log")).string());
 }
 
 int SoundServer::loadNullSink(const std::string& name, int rate) const {

@@ -57,7 +57,7 @@ class SoundServer {
   bool setDefaultSink(const std::string& sink) const;
   // The name of the sink that sink input `input` plays on now, or "" if there is none.
   std::string sinkOf(int input) const;
-  // Records `sink`'s output as startRecording does, until the process is ended with SIGINT.
+  // Records `sink`'s output through the server, mono 16-bit, until the process is ended with SIGINT.
   std::unique_ptr<ChildProcess> record(const std::string& sink, int rate, const std::string& wavPath) const;
   // Stops the server dead, as a hung sound server: it keeps its socket but never answers.
   void freeze();
