@@ -74,10 +74,11 @@ int main(int argc, char** argv) {
   spinFor(1.0);  // the last click rings out
   const TimingCounters& counted = clicks.mixer().counters();
   const auto shown = [](const std::atomic<std::uint64_t>& counter) { return static_cast<unsigned long long>(read(counter)); };
-  std::printf("lag %.1f ms  late voices %llu of %zu  dropped %llu  underflows %llu  server silences %llu  restarts %llu  "
-              "realigned %llu  ",
+  std::printf("lag %.1f ms  late voices %llu of %zu  dropped %llu  underflows %llu  server silences %llu  server skips %llu  "
+              "restarts %llu  realigned %llu  ",
               clicks.latencySeconds() * 1e3, shown(counted.lateVoices), requests.size(), shown(counted.droppedVoices),
-              shown(counted.underflows), shown(counted.serverSilences), shown(counted.restarts), shown(counted.realignments));
+              shown(counted.underflows), shown(counted.serverSilences), shown(counted.serverSkips), shown(counted.restarts),
+              shown(counted.realignments));
   std::fflush(stdout);
   clicks.releaseAllClicks();
 

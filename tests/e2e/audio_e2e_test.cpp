@@ -62,10 +62,12 @@ double medianOf(std::vector<double> values) {
 
 // The events the program counted that can move a click off its frame, as its stream shows them.
 struct Counted {
-  long lateClicks = 0, droppedClicks = 0, underflows = 0, serverSilences = 0, restarts = 0, realignments = 0;
+  long lateClicks = 0, droppedClicks = 0, underflows = 0, serverSilences = 0, restarts = 0, realignments = 0,
+       serverSkips = 0;
   Counted operator-(const Counted& before) const {
     return {lateClicks - before.lateClicks,         droppedClicks - before.droppedClicks, underflows - before.underflows,
-            serverSilences - before.serverSilences, restarts - before.restarts,           realignments - before.realignments};
+            serverSilences - before.serverSilences, restarts - before.restarts,           realignments - before.realignments,
+            serverSkips - before.serverSkips};
   }
 };
 
@@ -77,7 +79,7 @@ Counted countedIn(const std::string& inputs) {
     return at == std::string::npos ? 0L : std::atol(inputs.c_str() + at + key.size());
   };
   return {value("late-clicks"),     value("dropped-clicks"), value("underflows"),
-          value("server-silences"), value("restarts"),       value("realignments")};
+          value("server-silences"), value("restarts"),       value("realignments"), value("server-skips")};
 }
 
 // From `pactl list sink-inputs`: the number of the program's stream, or -1.
@@ -99,7 +101,7 @@ int programInputIn(const std::string& inputs) {
 // together no shorter than two beats. An underflow explains such a pair once. Any other shorter
 // interval is a misplaced click, and so is a click the program counted as late or dropped.
 struct Judgement {
-  std::size_t exact = 0, wholeMsLate = 0, explained = 0, cutByAnUnderrun = 0;
+  std::size_t exact = 0, wholeMsLate = 0, explained = 0, cutByAnUnderrun = 0, skipped = 0;
   std::vector<std::size_t> misplaced;
 };
 
@@ -122,6 +124,8 @@ Judgement judge(const std::vector<double>& intervals, double beatMs, const Count
     } else if (off < 0 && explainedBefore && j.cutByAnUnderrun < static_cast<std::size_t>(counted.underflows) &&
                intervals[i - 1] + intervals[i] >= 2 * beatMs - kSample) {
       ++j.cutByAnUnderrun;
+    } else if (off < 0 && j.skipped < static_cast<std::size_t>(counted.serverSkips)) {
+      ++j.skipped;  // the server skipped part of the stream before this click
     } else {
       j.misplaced.push_back(i);
     }
@@ -233,8 +237,9 @@ class AudioE2e {
     EXPECT_GE((j.exact + 1) * 2, intervals.size()) << j.exact << " exact of " << intervals.size();
     std::cout << server.name() << (hog ? " under a busy loop" : "") << ": " << j.exact << " exact, " << j.wholeMsLate
               << " whole ms late, " << j.explained << " longer by a counted event, " << j.cutByAnUnderrun
-              << " cut by an underrun (" << counted.underflows << " underflows, "
-              << counted.serverSilences << " server silences, " << counted.realignments << " realignments, "
+              << " cut by an underrun, " << j.skipped << " shorter by a counted skip (" << counted.underflows << " underflows, "
+              << counted.serverSilences << " server silences, " << counted.serverSkips << " server skips, "
+              << counted.realignments << " realignments, "
               << counted.lateClicks << " late and " << counted.droppedClicks << " dropped clicks counted), of "
               << intervals.size() << '\n';
     if (::testing::Test::HasFailure()) std::cout << listed(intervals) << '\n';

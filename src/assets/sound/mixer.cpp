@@ -170,8 +170,12 @@ void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
   positionLeadNs_.store(leadNs, std::memory_order_release);
   if (restarted || std::exchange(moved_, false)) {
     silenceWatch_.restart(leadNs, nowNs);
-  } else if (silenceWatch_.follow(leadNs, nowNs)) {
-    count(counters_.serverSilences);
+  } else {
+    switch (silenceWatch_.follow(leadNs, nowNs)) {
+      case ServerSilenceWatch::Step::Fell: count(counters_.serverSilences); break;
+      case ServerSilenceWatch::Step::Rose: count(counters_.serverSkips); break;
+      case ServerSilenceWatch::Step::None: break;
+    }
   }
 }
 

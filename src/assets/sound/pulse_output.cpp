@@ -76,7 +76,7 @@ class PulseOutput final : public AudioStream {
   pa_time_event* retry_ = nullptr;
   bool started_ = false;  // the server has begun playing the stream
   // The timing counters as the stream's properties last showed them.
-  std::array<std::uint64_t, 7> reported_{};
+  std::array<std::uint64_t, 8> reported_{};
   // Written by the main thread and the loop's, in an order that lets neither miss the other's.
   std::atomic<bool> corked_{true};
   std::atomic<std::int64_t> lastWakeNs_{0};
@@ -280,15 +280,15 @@ void PulseOutput::onWrite(std::size_t bytes) {
 // change is sent, which is rare.
 void PulseOutput::reportCounters() {
   const TimingCounters& counted = mixer_.counters();
-  const std::array<std::uint64_t, 7> now{read(counted.lateVoices),     read(counted.droppedVoices),
+  const std::array<std::uint64_t, 8> now{read(counted.lateVoices),     read(counted.droppedVoices),
                                          read(counted.underflows),     read(counted.serverSilences),
                                          read(counted.restarts),       read(counted.realignments),
-                                         read(counted.moves)};
+                                         read(counted.moves),          read(counted.serverSkips)};
   if (now == reported_) return;
   reported_ = now;
   static constexpr const char* kNames[] = {"tickwell.late-clicks", "tickwell.dropped-clicks", "tickwell.underflows",
                                            "tickwell.server-silences", "tickwell.restarts", "tickwell.realignments",
-                                           "tickwell.moves"};
+                                           "tickwell.moves", "tickwell.server-skips"};
   pa_proplist* properties = pa_proplist_new();
   for (std::size_t i = 0; i < now.size(); ++i) pa_proplist_sets(properties, kNames[i], std::to_string(now[i]).c_str());
   pa_operation* update = pa_stream_proplist_update(stream_, PA_UPDATE_REPLACE, properties, nullptr, nullptr);

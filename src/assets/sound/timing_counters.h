@@ -12,6 +12,7 @@ struct TimingCounters {
   std::atomic<std::uint64_t> droppedVoices{0};  // so late, or cut off by a silence, that they were not played
   std::atomic<std::uint64_t> underflows{0};     // the output ran dry
   std::atomic<std::uint64_t> serverSilences{0}; // the server put silence in without saying so
+  std::atomic<std::uint64_t> serverSkips{0};    // the server took frames ahead of time: skipped or queued them
   std::atomic<std::uint64_t> restarts{0};       // the output started afresh after a silence
   std::atomic<std::uint64_t> realignments{0};   // the tick counter moved its offset to the output
   std::atomic<std::uint64_t> moves{0};          // the server moved the stream to another device

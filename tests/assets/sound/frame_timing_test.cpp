@@ -85,9 +85,12 @@ struct Timeline {
   // At these moments the server plays 256 frames of silence, not read from the stream, and says
   // nothing (PipeWire's server does so when the stream's queue cannot fill a graph cycle).
   std::vector<double> unreportedSilencesMs{};
+  // At these moments the server skips 256 frames of the stream, unplayed, and says nothing.
+  std::vector<double> unreportedSkipsMs{};
   std::size_t unusualIntervals = 0;         // at most: intervals across a gap the row makes, longer than a beat
   int clicksLost = -1;                      // where 0 or more: exactly this many beats' clicks are not heard
   std::uint64_t silencesNoticed = 0;        // what the program must count of silences the server put in
+  std::uint64_t skipsNoticed = 0;           // and of frames it took ahead of time (skipped, or queued)
   // The count may stand still this much longer than a silence of the requests, while the output's
   // position, held by the server, catches up with it.
   double countMayWaitMs = 0;
@@ -99,7 +102,7 @@ struct Heard {
   // The beats the clock recorded: the tick, the tick it was due at, the click.
   std::vector<TickCount> beatTicks, dueTicks;
   std::vector<SoundSlot> beatSlots;
-  std::uint64_t lateVoices = 0, droppedVoices = 0, serverSilences = 0;
+  std::uint64_t lateVoices = 0, droppedVoices = 0, serverSilences = 0, serverSkips = 0;
   std::int64_t countNsAtEnd = 0;
   int beats = 0;
   double lastBeatMs = 0;
@@ -176,6 +179,7 @@ class Simulation {
     heard_.lateVoices = read(bank_.mixer().counters().lateVoices);
     heard_.droppedVoices = read(bank_.mixer().counters().droppedVoices);
     heard_.serverSilences = read(bank_.mixer().counters().serverSilences);
+    heard_.serverSkips = read(bank_.mixer().counters().serverSkips);
     heard_.countNsAtEnd = ticks_.countNs();
     return heard_;
   }
@@ -205,6 +209,10 @@ class Simulation {
   void play(double ms) {
     for (; nextSilence_ < t_.unreportedSilencesMs.size() && t_.unreportedSilencesMs[nextSilence_] <= ms; ++nextSilence_) {
       silence_ += 256;
+    }
+    for (; nextSkip_ < t_.unreportedSkipsMs.size() && t_.unreportedSkipsMs[nextSkip_] <= ms; ++nextSkip_) {
+      read_ += 256;
+      silence_ -= 256;
     }
     const double due = (ms - streamStartedMs_) * deviceRate() - read_ - silence_;
     if (inside(ms, t_.movedAtMs, t_.movedPauseMs) || inside(ms, t_.suspendedMs, t_.suspendedLengthMs)) {
@@ -317,6 +325,7 @@ class Simulation {
   std::int64_t streamStartFrame_ = 0;
   double read_ = 0, written_ = 0, silence_ = 0;
   std::size_t nextSilence_ = 0;
+  std::size_t nextSkip_ = 0;
   double nextWakeMs_ = 0, answerAtMs_ = 0;
   bool lastSounding_ = false;
   std::vector<std::pair<std::int64_t, float>> pending_;  // clicks written, not yet played: stream frame, level
@@ -384,7 +393,8 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
        .catchUpPieceMs = 20,
        .corkedUntilMs = 1000,
        .clientDelayMs = [](double ms) { return ms >= 1000 && ms < 1080 ? 1080 - ms : 0.0; }},
-      {.what = "the server's queue grows by 256 frames", .queueGrowsAtMs = 12000},
+      // From its requests alone, a server that queues more looks like one that skipped as much.
+      {.what = "the server's queue grows by 256 frames", .queueGrowsAtMs = 12000, .skipsNoticed = 1},
       {.what = "the loop kept from running for 30 ms after every 5th beat it records, at 250 BPM",
        .bpm = 250, .heldEvery = 5, .heldMs = 30},
       {.what = "the loop kept from running for 90 ms after every 5th beat it records, at 250 BPM",
@@ -423,6 +433,12 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
        .unusualIntervals = 3,
        .clicksLost = 0,
        .silencesNoticed = 3},
+      {.what = "the server skips 256 frames of the stream three times and says nothing, at 250 BPM",
+       .bpm = 250,
+       .unreportedSkipsMs = {8'003.3, 15'101.7, 22'050.1},
+       .unusualIntervals = 3,
+       .clicksLost = 0,
+       .skipsNoticed = 3},
       {.what = "the output's thread stops for 300 ms", .clientStallMs = 10'123, .clientStallLengthMs = 300, .unusualIntervals = 1},
       {.what = "the whole program stops for 300 ms at 250 BPM",
        .bpm = 250,
@@ -485,6 +501,7 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
     const Heard heard = Simulation(timeline).run();
     ASSERT_GE(heard.deviceFrames.size(), 10u);
     EXPECT_EQ(heard.serverSilences, timeline.silencesNoticed) << "silences the server put in without saying so";
+    EXPECT_EQ(heard.serverSkips, timeline.skipsNoticed) << "frames the server took ahead of time";
     if (timeline.unusualIntervals == 0) {
       expectEveryClickOnItsBeat(heard, timeline.seconds, timeline.lateBeatKeepsItsClick);
       EXPECT_EQ(heard.lateVoices + heard.droppedVoices, 0u);
@@ -498,7 +515,9 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
       const std::int64_t interval = heard.deviceFrames[i] - heard.deviceFrames[i - 1];
       if (interval == beat) continue;
 
-      EXPECT_GT(interval, beat) << "interval " << i << " is short: " << interval << " frames";
+      if (timeline.skipsNoticed == 0 || interval != beat - 256) {
+        EXPECT_GT(interval, beat) << "interval " << i << " is short: " << interval << " frames";
+      }
       ++unusual;
     }
     EXPECT_LE(unusual, timeline.unusualIntervals);
