@@ -184,8 +184,8 @@ class AudioE2e {
   }
 
   // Returns once the recorder takes in sound: a recorder of an idle sink begins late.
-  void startRecording() {
-    server.startRecording(take);
+  void startRecording(bool natively = false) {
+    server.startRecording(take, natively);
     recording = true;
     waitForSoundIn(take);
   }
@@ -372,6 +372,8 @@ class AudioE2eServerStallTest : public AudioE2eTest {};
 TEST_P(AudioE2eServerStallTest, DISABLED_AServerThatStallsHoldingTheStreamMovesNoClick) {
   e2e.click(kAccentX, kAccentY);
   e2e.setTempo(250);
+  e2e.server.stopRecording();
+  e2e.startRecording(true);  // a recorder that the stop does not stop
   std::this_thread::sleep_for(500ms);
   auto onsets = e2e.playAndListen(1s, [&] {
     for (int stall = 0; stall < 3; ++stall) {

@@ -144,11 +144,11 @@ bool SoundServer::restart() {
   return ready_;
 }
 
-// Under PipeWire the null sink, one of PipeWire's own nodes, is recorded by PipeWire's own client:
-// one of pipewire-pulse, as parecord is, misses a graph cycle now and then and leaves a quantum
-// out of the recording, and stops with pipewire-pulse.
-void SoundServer::startRecording(const std::string& wavPath) {
-  if (options_.kind == Kind::PulseAudio) {
+// PipeWire's own recorder does not stop with pipewire-pulse, as parecord does; but in takes of a
+// minute it had intervals a graph cycle short that parecord had not, so it is used where the
+// recorder must outlast a stop of pipewire-pulse only.
+void SoundServer::startRecording(const std::string& wavPath, bool natively) {
+  if (options_.kind == Kind::PulseAudio || !natively) {
     recorder_ = record("nullsink", rate(), wavPath);
     return;
   }
@@ -158,8 +158,6 @@ void SoundServer::startRecording(const std::string& wavPath) {
       folder_.string(), environment(), (folder_ / "pw-record.log").string());
 }
 
-// A sink loaded through the server (a headset, headphones) is recorded through it too: PipeWire's
-// own recorder put the last click on a headset a graph cycle early as the stream moved away.
 std::unique_ptr<ChildProcess> SoundServer::record(const std::string& sink, int rate, const std::string& wavPath) const {
   return std::make_unique<ChildProcess>(
       std::vector<std::string>{"parecord", "-d", sink + ".monitor", "--rate=" + std::to_string(rate), "--channels=1",

@@ -43,8 +43,9 @@ class SoundServer {
   std::string serverVariable() const;
   // Runs pactl against the server and returns what it printed.
   std::string pactl(const std::string& arguments) const;
-  // Records the null sink's output, mono 16-bit, into `wavPath` until stopRecording().
-  void startRecording(const std::string& wavPath);
+  // Records the null sink's output, mono 16-bit, into `wavPath` until stopRecording(); under
+  // PipeWire `natively` by PipeWire's own client rather than one of pipewire-pulse.
+  void startRecording(const std::string& wavPath, bool natively = false);
   void stopRecording();
   // A second device: a null sink of its own rate, loaded through the server (a headset plugged
   // in); its module's index, for unloadModule (the headset gone), or -1.
