@@ -24,7 +24,7 @@ class ClickBankTest : public ::testing::Test {
 
   std::string wav(const std::string& name, const std::vector<std::uint8_t>& bytes) { return dir.write(name, bytes); }
   void load(SoundSlot slot, std::size_t frames, float value) {
-    ASSERT_TRUE(bank.loadClick(slot, wav("s" + std::to_string(slot) + ".wav", testing::constantWav(frames, value))));
+    ASSERT_TRUE(bank.loadClick(slot, wav(std::to_string(slot) + ".wav", testing::constantWav(frames, value))));
   }
 
   // One callback, `lateNs` after its buffer's ideal time.
