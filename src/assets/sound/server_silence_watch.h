@@ -14,9 +14,8 @@ namespace tickwell {
 // or now and then early (a server that asks in bursts) move single leads, not the level, and a
 // device's clock drifts far slower than a silence moves it.
 // A rise of the level is the other way round: the server took more frames than the time that
-// passed. It skipped part of the stream (the stream then sounds that much earlier; PipeWire seems
-// to, some while after a silence), or holds more of it (a queue that grows): from its requests
-// alone the two look the same.
+// passed. It skipped part of the stream (which then sounds that much earlier), or holds more of
+// it (a queue that grows): from its requests alone the two look the same.
 class ServerSilenceWatch {
  public:
   enum class Step { None, Fell, Rose };
