@@ -98,8 +98,9 @@ int programInputIn(const std::string& inputs) {
 // interval each. A server that ends an underrun drops the head of the data that ends it, up to
 // what its sink had already played as silence (bench/underrun_probe measures it: 10 or 20 ms), so
 // the click there may be cut: the interval before it longer, the one after it shorter, the two
-// together no shorter than two beats. An underflow explains such a pair once. Any other shorter
-// interval is a misplaced click, and so is a click the program counted as late or dropped.
+// together no shorter than two beats. An underflow explains such a pair once. A server skip (the
+// server took frames ahead of time) explains one shorter interval. Any other shorter interval is a
+// misplaced click, and so is a click the program counted as late or dropped.
 struct Judgement {
   std::size_t exact = 0, wholeMsLate = 0, explained = 0, cutByAnUnderrun = 0, skipped = 0;
   std::vector<std::size_t> misplaced;
