@@ -19,6 +19,7 @@
 #include "assets/sound/wav_reader.h"
 #include "click_onsets.h"
 #include "indicator_probe.h"
+#include "machine_stall_watch.h"
 #include "sound_server.h"
 #include "temp_dir.h"
 #include "x_session.h"
@@ -28,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ChildProcess;
+using testing::MachineStallWatch;
 using Kind = testing::SoundServer::Kind;
 using Options = testing::SoundServer::Options;
 
@@ -99,14 +101,15 @@ int programInputIn(const std::string& inputs) {
 // what its sink had already played as silence (bench/underrun_probe measures it: 10 or 20 ms), so
 // the click there may be cut: the interval before it longer, the one after it shorter, the two
 // together no shorter than two beats. An underflow explains such a pair once. A server skip (the
-// server took frames ahead of time) explains one shorter interval. Any other shorter interval is a
-// misplaced click, and so is a click the program counted as late or dropped.
+// server took frames ahead of time) explains one shorter interval. A stall of the machine itself
+// (MachineStallWatch) explains two intervals of any length: the recorder lost time too. Any other
+// shorter interval is a misplaced click, and so is a click the program counted as late or dropped.
 struct Judgement {
-  std::size_t exact = 0, wholeMsLate = 0, explained = 0, cutByAnUnderrun = 0, skipped = 0;
+  std::size_t exact = 0, wholeMsLate = 0, explained = 0, cutByAnUnderrun = 0, skipped = 0, acrossAStall = 0;
   std::vector<std::size_t> misplaced;
 };
 
-Judgement judge(const std::vector<double>& intervals, double beatMs, const Counted& counted) {
+Judgement judge(const std::vector<double>& intervals, double beatMs, const Counted& counted, std::size_t machineStalls) {
   constexpr double kSample = 0.05;
   const auto wholeMsLate = [](double off) { return off > 0.5 && std::abs(off - std::round(off)) <= kSample; };
   const auto explanations = static_cast<std::size_t>(counted.underflows + counted.serverSilences + counted.realignments);
@@ -127,6 +130,8 @@ Judgement judge(const std::vector<double>& intervals, double beatMs, const Count
       ++j.cutByAnUnderrun;
     } else if (off < 0 && j.skipped < static_cast<std::size_t>(counted.serverSkips)) {
       ++j.skipped;  // the server skipped part of the stream before this click
+    } else if (j.acrossAStall < 2 * machineStalls) {
+      ++j.acrossAStall;
     } else {
       j.misplaced.push_back(i);
     }
@@ -203,6 +208,7 @@ class AudioE2e {
   std::vector<testing::Onset> playAndListen(std::chrono::milliseconds running, const std::function<void()>& meanwhile = {}) {
     if (!recording) startRecording();
     const Counted before = counted();
+    const auto startPressedAt = MachineStallWatch::Clock::now();
     startPressedAtFrame = recordedFrames(take);
     click(kStartX, kStartY);
     if (meanwhile) meanwhile();
@@ -210,6 +216,7 @@ class AudioE2e {
     click(kStartX, kStartY);
     std::this_thread::sleep_for(1500ms);  // the last click rings out
     duringTake = counted() - before;
+    machineStallsInTake = machineStalls.stallsSince(startPressedAt);
     server.stopRecording();
     recording = false;
     return onsetsIn(take);
@@ -226,19 +233,20 @@ class AudioE2e {
   // loop notices a tick late is the machine's (a neighbour's load took a quiet take here from all
   // to 11 of 20); a click placed anywhere but on its tick's frame makes a short interval, which
   // is never on the grid. bench/record_clicks measures the share exact.
-  // Where the take has an outage (the server gone, the program frozen), the clicks it cut off are
-  // dropped.
+  // Where the take has an outage (the server gone, the program frozen, the machine stopped), the
+  // clicks it cut off are dropped.
   void expectOnTheGrid(const std::vector<double>& intervals, double beatMs, const Counted& counted, bool outage = false) {
-    const Judgement j = judge(intervals, beatMs, counted);
+    const Judgement j = judge(intervals, beatMs, counted, machineStallsInTake);
     for (const std::size_t i : j.misplaced) ADD_FAILURE() << "interval " << i << " is off the grid: " << intervals[i] << " ms";
-    if (!outage) {
+    if (!outage && machineStallsInTake == 0) {
       EXPECT_EQ(counted.lateClicks, 0) << "clicks that reached the output after their frame";
       EXPECT_EQ(counted.droppedClicks, 0) << "clicks not played";
     }
     EXPECT_GE((j.exact + 1) * 2, intervals.size()) << j.exact << " exact of " << intervals.size();
     std::cout << server.name() << (hog ? " under a busy loop" : "") << ": " << j.exact << " exact, " << j.wholeMsLate
               << " whole ms late, " << j.explained << " longer by a counted event, " << j.cutByAnUnderrun
-              << " cut by an underrun, " << j.skipped << " shorter by a counted skip (" << counted.underflows << " underflows, "
+              << " cut by an underrun, " << j.skipped << " shorter by a counted skip, " << j.acrossAStall
+              << " across a stall of the machine (" << machineStallsInTake << " stalls seen; " << counted.underflows << " underflows, "
               << counted.serverSilences << " server silences, " << counted.serverSkips << " server skips, "
               << counted.realignments << " realignments, "
               << counted.lateClicks << " late and " << counted.droppedClicks << " dropped clicks counted), of "
@@ -265,6 +273,8 @@ class AudioE2e {
   std::unique_ptr<ChildProcess> program;
   std::optional<Window> window;
   Counted duringTake;
+  testing::MachineStallWatch machineStalls;
+  std::size_t machineStallsInTake = 0;
   std::size_t startPressedAtFrame = 0;  // in the take, as near as the recorder's writes tell
   std::unique_ptr<ChildProcess> hog;
 };

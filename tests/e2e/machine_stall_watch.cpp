@@ -1,0 +1,62 @@
+#include "machine_stall_watch.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace tickwell::testing {
+
+MachineStallWatch::MachineStallWatch() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) threads_.emplace_back([this, cpu] { watch(cpu); });
+  }
+}
+
+MachineStallWatch::~MachineStallWatch() {
+  stopping_ = true;
+  for (auto& thread : threads_) thread.join();
+}
+
+std::size_t MachineStallWatch::stallsSince(Clock::time_point since) const {
+  // One stop of the whole machine is seen on every processor: wake-ups this close are one stall.
+  constexpr auto kOneStall = std::chrono::milliseconds(100);
+  std::vector<Clock::time_point> began;
+  {
+    const std::lock_guard lock(mutex_);
+    std::copy_if(stalls_.begin(), stalls_.end(), std::back_inserter(began), [&](auto at) { return at >= since; });
+  }
+  std::sort(began.begin(), began.end());
+  std::size_t stalls = 0;
+  for (std::size_t i = 0; i < began.size(); ++i) {
+    if (i == 0 || began[i] - began[i - 1] > kOneStall) ++stalls;
+  }
+  return stalls;
+}
+
+void MachineStallWatch::watch(int cpu) {
+  cpu_set_t only;
+  CPU_ZERO(&only);
+  CPU_SET(cpu, &only);
+  const sched_param lowestRealTime{sched_get_priority_min(SCHED_FIFO)};
+  if (pthread_setaffinity_np(pthread_self(), sizeof only, &only) != 0 ||
+      pthread_setschedparam(pthread_self(), SCHED_FIFO, &lowestRealTime) != 0) {
+    return;  // a thread the load could hold up would see stalls that are not the machine's
+  }
+  constexpr auto kPeriod = std::chrono::milliseconds(1);
+  auto last = Clock::now();
+  while (!stopping_) {
+    std::this_thread::sleep_for(kPeriod);
+    const auto now = Clock::now();
+    if (now - last >= kPeriod + kStall) {
+      const std::lock_guard lock(mutex_);
+      stalls_.push_back(last);
+    }
+    last = now;
+  }
+}
+
+}  // namespace tickwell::testing

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tickwell::testing {
+
+// Sees the machine itself stop: one thread on every processor, at real-time priority, wakes every
+// millisecond and notes each wake-up that comes kStall or more late. Nothing of ours (no load a
+// test makes) holds up such a thread; a processor the kernel or the host takes away does, and it
+// stops the sound server and the recorder as well as the program: PipeWire then logs every client
+// "too slow" at once, and two recorders of one sink lose different stretches of it. So the
+// recording does not witness the device's time across such a stall.
+// Where real-time priority is refused the watch sees nothing, and a judge relying on it stays strict.
+class MachineStallWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kStall{20};
+
+  MachineStallWatch();
+  ~MachineStallWatch();
+  MachineStallWatch(const MachineStallWatch&) = delete;
+  MachineStallWatch& operator=(const MachineStallWatch&) = delete;
+
+  // How many stalls began at or after `since`.
+  std::size_t stallsSince(Clock::time_point since) const;
+
+ private:
+  void watch(int cpu);
+
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::vector<Clock::time_point> stalls_;  // when each began
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace tickwell::testing
