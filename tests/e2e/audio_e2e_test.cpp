@@ -216,7 +216,7 @@ class AudioE2e {
     click(kStartX, kStartY);
     std::this_thread::sleep_for(1500ms);  // the last click rings out
     duringTake = counted() - before;
-    machineStallsInTake = machineStalls.stallsSince(startPressedAt);
+    machineStallsInTake = machineStalls.stallsSince(startPressedAt).size();
     server.stopRecording();
     recording = false;
     return onsetsIn(take);

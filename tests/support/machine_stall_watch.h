@@ -26,15 +26,21 @@ class MachineStallWatch {
   MachineStallWatch(const MachineStallWatch&) = delete;
   MachineStallWatch& operator=(const MachineStallWatch&) = delete;
 
-  // How many stalls began at or after `since`.
-  std::size_t stallsSince(Clock::time_point since) const;
+  struct Stall {
+    Clock::time_point began;
+    Clock::duration length;
+  };
+
+  // The stalls that began at or after `since`. One stop of the machine seen on several processors
+  // is one stall.
+  std::vector<Stall> stallsSince(Clock::time_point since) const;
 
  private:
   void watch(int cpu);
 
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
-  std::vector<Clock::time_point> stalls_;  // when each began
+  std::vector<Stall> stalls_;  // as each processor saw them
   std::vector<std::thread> threads_;
 };
 

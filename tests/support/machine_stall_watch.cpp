@@ -21,18 +21,20 @@ MachineStallWatch::~MachineStallWatch() {
   for (auto& thread : threads_) thread.join();
 }
 
-std::size_t MachineStallWatch::stallsSince(Clock::time_point since) const {
-  // One stop of the whole machine is seen on every processor: wake-ups this close are one stall.
-  constexpr auto kOneStall = std::chrono::milliseconds(100);
-  std::vector<Clock::time_point> began;
+std::vector<MachineStallWatch::Stall> MachineStallWatch::stallsSince(Clock::time_point since) const {
+  std::vector<Stall> seen;
   {
     const std::lock_guard lock(mutex_);
-    std::copy_if(stalls_.begin(), stalls_.end(), std::back_inserter(began), [&](auto at) { return at >= since; });
+    std::copy_if(stalls_.begin(), stalls_.end(), std::back_inserter(seen), [&](const Stall& s) { return s.began >= since; });
   }
-  std::sort(began.begin(), began.end());
-  std::size_t stalls = 0;
-  for (std::size_t i = 0; i < began.size(); ++i) {
-    if (i == 0 || began[i] - began[i - 1] > kOneStall) ++stalls;
+  std::sort(seen.begin(), seen.end(), [](const Stall& a, const Stall& b) { return a.began < b.began; });
+  std::vector<Stall> stalls;
+  for (const Stall& s : seen) {
+    if (!stalls.empty() && s.began <= stalls.back().began + stalls.back().length) {
+      stalls.back().length = std::max(stalls.back().length, s.began + s.length - stalls.back().began);
+    } else {
+      stalls.push_back(s);
+    }
   }
   return stalls;
 }
@@ -53,7 +55,7 @@ void MachineStallWatch::watch(int cpu) {
     const auto now = Clock::now();
     if (now - last >= kPeriod + kStall) {
       const std::lock_guard lock(mutex_);
-      stalls_.push_back(last);
+      stalls_.push_back({last, now - last});
     }
     last = now;
   }
