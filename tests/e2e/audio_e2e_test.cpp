@@ -101,15 +101,24 @@ int programInputIn(const std::string& inputs) {
 // what its sink had already played as silence (bench/underrun_probe measures it: 10 or 20 ms), so
 // the click there may be cut: the interval before it longer, the one after it shorter, the two
 // together no shorter than two beats. An underflow explains such a pair once. A server skip (the
-// server took frames ahead of time) explains one shorter interval. A stall of the machine itself
+// server took frames ahead of time) explains one shorter interval. So does a graph cycle the
+// recorder missed, as the server's log tells: the recording lacks it. A stall of the machine itself
 // (MachineStallWatch) explains two intervals of any length: the recorder lost time too. Any other
 // shorter interval is a misplaced click, and so is a click the program counted as late or dropped.
 struct Judgement {
-  std::size_t exact = 0, wholeMsLate = 0, explained = 0, cutByAnUnderrun = 0, skipped = 0, acrossAStall = 0;
+  std::size_t exact = 0, wholeMsLate = 0, explained = 0, cutByAnUnderrun = 0, skipped = 0, missedByTheRecorder = 0,
+              acrossAStall = 0;
   std::vector<std::size_t> misplaced;
 };
 
-Judgement judge(const std::vector<double>& intervals, double beatMs, const Counted& counted, std::size_t machineStalls) {
+// What the program cannot count but the recording shows: the machine's stalls, and the graph
+// cycles the recorder missed.
+struct OutsideTheProgram {
+  std::size_t machineStalls = 0;
+  std::size_t recorderCyclesMissed = 0;
+};
+
+Judgement judge(const std::vector<double>& intervals, double beatMs, const Counted& counted, const OutsideTheProgram& outside) {
   constexpr double kSample = 0.05;
   const auto wholeMsLate = [](double off) { return off > 0.5 && std::abs(off - std::round(off)) <= kSample; };
   const auto explanations = static_cast<std::size_t>(counted.underflows + counted.serverSilences + counted.realignments);
@@ -130,7 +139,9 @@ Judgement judge(const std::vector<double>& intervals, double beatMs, const Count
       ++j.cutByAnUnderrun;
     } else if (off < 0 && j.skipped < static_cast<std::size_t>(counted.serverSkips)) {
       ++j.skipped;  // the server skipped part of the stream before this click
-    } else if (j.acrossAStall < 2 * machineStalls) {
+    } else if (off < 0 && j.missedByTheRecorder < outside.recorderCyclesMissed) {
+      ++j.missedByTheRecorder;
+    } else if (j.acrossAStall < 2 * outside.machineStalls) {
       ++j.acrossAStall;
     } else {
       j.misplaced.push_back(i);
@@ -216,7 +227,8 @@ class AudioE2e {
     click(kStartX, kStartY);
     std::this_thread::sleep_for(1500ms);  // the last click rings out
     duringTake = counted() - before;
-    machineStallsInTake = machineStalls.stallsSince(startPressedAt).size();
+    outsideTake = {machineStalls.stallsSince(startPressedAt).size(),
+                   static_cast<std::size_t>(server.recorderCyclesMissedSince(startPressedAt))};
     server.stopRecording();
     recording = false;
     return onsetsIn(take);
@@ -236,17 +248,19 @@ class AudioE2e {
   // Where the take has an outage (the server gone, the program frozen, the machine stopped), the
   // clicks it cut off are dropped.
   void expectOnTheGrid(const std::vector<double>& intervals, double beatMs, const Counted& counted, bool outage = false) {
-    const Judgement j = judge(intervals, beatMs, counted, machineStallsInTake);
+    const Judgement j = judge(intervals, beatMs, counted, outsideTake);
     for (const std::size_t i : j.misplaced) ADD_FAILURE() << "interval " << i << " is off the grid: " << intervals[i] << " ms";
-    if (!outage && machineStallsInTake == 0) {
+    if (!outage && outsideTake.machineStalls == 0) {
       EXPECT_EQ(counted.lateClicks, 0) << "clicks that reached the output after their frame";
       EXPECT_EQ(counted.droppedClicks, 0) << "clicks not played";
     }
     EXPECT_GE((j.exact + 1) * 2, intervals.size()) << j.exact << " exact of " << intervals.size();
     std::cout << server.name() << (hog ? " under a busy loop" : "") << ": " << j.exact << " exact, " << j.wholeMsLate
               << " whole ms late, " << j.explained << " longer by a counted event, " << j.cutByAnUnderrun
-              << " cut by an underrun, " << j.skipped << " shorter by a counted skip, " << j.acrossAStall
-              << " across a stall of the machine (" << machineStallsInTake << " stalls seen; " << counted.underflows << " underflows, "
+              << " cut by an underrun, " << j.skipped << " shorter by a counted skip, " << j.missedByTheRecorder
+              << " shorter by a cycle the recorder missed, " << j.acrossAStall << " across a stall of the machine ("
+              << outsideTake.recorderCyclesMissed << " cycles the recorder missed, " << outsideTake.machineStalls
+              << " machine stalls; " << counted.underflows << " underflows, "
               << counted.serverSilences << " server silences, " << counted.serverSkips << " server skips, "
               << counted.realignments << " realignments, "
               << counted.lateClicks << " late and " << counted.droppedClicks << " dropped clicks counted), of "
@@ -273,8 +287,8 @@ class AudioE2e {
   std::unique_ptr<ChildProcess> program;
   std::optional<Window> window;
   Counted duringTake;
-  testing::MachineStallWatch machineStalls;
-  std::size_t machineStallsInTake = 0;
+  MachineStallWatch machineStalls;
+  OutsideTheProgram outsideTake;
   std::size_t startPressedAtFrame = 0;  // in the take, as near as the recorder's writes tell
   std::unique_ptr<ChildProcess> hog;
 };

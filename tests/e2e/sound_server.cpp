@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace tickwell::testing {
@@ -84,7 +85,28 @@ void SoundServer::startProtocolServer() {
   } else {
     argv = {"pipewire-pulse"};
   }
-  daemon_ = std::make_unique<ChildProcess>(argv, folder_.string(), environment(), (folder_ / "server.log").string());
+  std::vector<std::string> env = environment();
+  // At this level its log tells which graph cycles each client missed.
+  if (options_.kind == Kind::PipeWire) env.push_back("PIPEWIRE_DEBUG=3");
+  daemon_ = std::make_unique<ChildProcess>(argv, folder_.string(), env, (folder_ / "server.log").string());
+}
+
+// Its lines read "[I][24447.792869] pw.node | [ impl-node.c: 1203 node_on_fd_events()] (parecord-0)
+// client missed 2 wakeups", timed by the monotonic clock, as the steady clock is.
+int SoundServer::recorderCyclesMissedSince(std::chrono::steady_clock::time_point since) const {
+  if (options_.kind != Kind::PipeWire) return 0;
+  const double sinceSeconds = std::chrono::duration<double>(since.time_since_epoch()).count();
+  static constexpr std::string_view kMissed = ") client missed ";
+  std::ifstream log(folder_ / "server.log");
+  int missed = 0;
+  for (std::string line; std::getline(log, line);) {
+    const auto recorder = line.find("(parecord-");
+    const auto what = line.find(kMissed, recorder == std::string::npos ? line.size() : recorder);
+    double at = 0;
+    if (what == std::string::npos || std::sscanf(line.c_str(), "[%*c][%lf]", &at) != 1 || at < sinceSeconds) continue;
+    missed += std::atoi(line.c_str() + what + kMissed.size());
+  }
+  return missed;
 }
 
 bool SoundServer::answers() const { return pactl("info").find("Server Name") != std::string::npos; }

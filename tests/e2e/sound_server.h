@@ -47,6 +47,10 @@ class SoundServer {
   // PipeWire `natively` by PipeWire's own client rather than one of pipewire-pulse.
   void startRecording(const std::string& wavPath, bool natively = false);
   void stopRecording();
+  // The graph cycles that recorders through pipewire-pulse missed since `since`, as its log tells:
+  // a recording lacks them, so the clicks after one come that much early in it. Always 0 under
+  // PulseAudio, which keeps no such log.
+  int recorderCyclesMissedSince(std::chrono::steady_clock::time_point since) const;
   // A second device: a null sink of its own rate, loaded through the server (a headset plugged
   // in); its module's index, for unloadModule (the headset gone), or -1.
   int loadNullSink(const std::string& name, int rate) const;

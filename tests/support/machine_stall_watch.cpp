@@ -48,6 +48,7 @@ void MachineStallWatch::watch(int cpu) {
       pthread_setschedparam(pthread_self(), SCHED_FIFO, &lowestRealTime) != 0) {
     return;  // a thread the load could hold up would see stalls that are not the machine's
   }
+  ++watchers_;
   constexpr auto kPeriod = std::chrono::milliseconds(1);
   auto last = Clock::now();
   while (!stopping_) {

@@ -34,11 +34,14 @@ class MachineStallWatch {
   // The stalls that began at or after `since`. One stop of the machine seen on several processors
   // is one stall.
   std::vector<Stall> stallsSince(Clock::time_point since) const;
+  // False where real-time priority was refused: the watch then sees nothing.
+  bool watching() const { return watchers_ > 0; }
 
  private:
   void watch(int cpu);
 
   std::atomic<bool> stopping_{false};
+  std::atomic<int> watchers_{0};
   mutable std::mutex mutex_;
   std::vector<Stall> stalls_;  // as each processor saw them
   std::vector<std::thread> threads_;
