@@ -3,6 +3,7 @@
 // program, so a take's intervals across one are not the program's to judge (see the end-to-end
 // tests' judge).
 // Usage: machine_stalls SECONDS
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
