@@ -1,9 +1,10 @@
 // Finds the clicks in a recording and prints one line of figures per take: each interval judged
 // against the beat's length at BPM, and, given the request times the driver logged, how much the
-// request-to-sound latency varies. TICKWELL_LIST_INTERVALS=1 lists every interval as well.
-// (Its mean cannot be read here: the null sink's monitor hands the recorder audio from before
-// the recorder started.)
-// Usage: click_timing_analysis TAKE.wav BPM [REQUEST_LOG]
+// request-to-sound latency varies; given the machine's stalls (bench/machine_stalls' list), how
+// many of the intervals that are not exact end in a beat that fell due in one.
+// TICKWELL_LIST_INTERVALS=1 lists every interval as well. (The latency's mean cannot be read here:
+// the null sink's monitor hands the recorder audio from before the recorder started.)
+// Usage: click_timing_analysis TAKE.wav BPM [REQUEST_LOG|-] [STALL_LIST]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,11 +35,30 @@ Stats statsOf(const std::vector<double>& values) {
   return s;
 }
 
+struct Stall {
+  double beganMs, lengthMs;
+};
+
+std::vector<Stall> readStalls(const char* path) {
+  std::ifstream list(path);
+  std::vector<Stall> stalls;
+  for (double began = 0, length = 0; list >> began >> length;) stalls.push_back({began * 1000, length});
+  return stalls;
+}
+
+// The stall list's times count from the watch's start, the beats' from the first click heard; the
+// first beat comes a few ms after the watch starts (the start press goes through xdotool and the X
+// server), so a beat due at `dueMs` may have fallen due up to 25 ms later on the watch's clock.
+bool fellDueInAStall(double dueMs, const std::vector<Stall>& stalls) {
+  return std::any_of(stalls.begin(), stalls.end(),
+                     [&](const Stall& s) { return s.beganMs <= dueMs + 25 && s.beganMs + s.lengthMs >= dueMs - 5; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: click_timing_analysis TAKE.wav BPM [REQUEST_LOG]\n");
+    std::fprintf(stderr, "usage: click_timing_analysis TAKE.wav BPM [REQUEST_LOG|-] [STALL_LIST]\n");
     return 2;
   }
   const double beatMs = 60000 / std::atoi(argv[2]);
@@ -81,7 +101,20 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < intervals.size(); ++i) std::printf("\n  %zu %.3f", i + 1, intervals[i]);
   }
 
-  if (argc > 3) {
+  if (argc > 4) {
+    const auto stalls = readStalls(argv[4]);
+    int odd = 0, atAStall = 0;
+    for (std::size_t i = 0; i < intervals.size(); ++i) {
+      const double off = intervals[i] - beatMs;
+      if (std::abs(off) <= 0.05) continue;
+      ++odd;
+      const double heardMs = (onsets[i + 1].frame - onsets[0].frame) * 1000.0 / rate;
+      atAStall += fellDueInAStall(heardMs - std::max(off, 0.0), stalls);
+    }
+    std::printf("  at a machine stall %d of %d", atAStall, odd);
+  }
+
+  if (argc > 3 && std::string(argv[3]) != "-") {
     std::ifstream log(argv[3]);
     std::vector<double> requestsNs;
     for (double at = 0; log >> at;) requestsNs.push_back(at);

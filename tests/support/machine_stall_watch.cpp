@@ -8,7 +8,7 @@
 
 namespace tickwell::testing {
 
-MachineStallWatch::MachineStallWatch() {
+MachineStallWatch::MachineStallWatch(Clock::duration least) : least_(least) {
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
@@ -54,7 +54,7 @@ void MachineStallWatch::watch(int cpu) {
   while (!stopping_) {
     std::this_thread::sleep_for(kPeriod);
     const auto now = Clock::now();
-    if (now - last >= kPeriod + kStall) {
+    if (now - last >= kPeriod + least_) {
       const std::lock_guard lock(mutex_);
       stalls_.push_back({last, now - last});
     }

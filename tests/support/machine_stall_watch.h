@@ -10,8 +10,8 @@
 namespace tickwell::testing {
 
 // Sees the machine itself stop: one thread on every processor, at real-time priority, wakes every
-// millisecond and notes each wake-up that comes kStall or more late. Nothing of ours (no load a
-// test makes) holds up such a thread; a processor the kernel or the host takes away does, and it
+// millisecond and notes each wake-up that comes `least` (kStall unless told) or more late. Nothing
+// of ours (no load a test makes) holds up such a thread; a processor the kernel or the host takes away does, and it
 // stops the sound server and the recorder as well as the program: PipeWire then logs every client
 // "too slow" at once, and two recorders of one sink lose different stretches of it. So the
 // recording does not witness the device's time across such a stall.
@@ -21,7 +21,7 @@ class MachineStallWatch {
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kStall{20};
 
-  MachineStallWatch();
+  explicit MachineStallWatch(Clock::duration least = kStall);
   ~MachineStallWatch();
   MachineStallWatch(const MachineStallWatch&) = delete;
   MachineStallWatch& operator=(const MachineStallWatch&) = delete;
@@ -40,6 +40,7 @@ class MachineStallWatch {
  private:
   void watch(int cpu);
 
+  const Clock::duration least_;
   std::atomic<bool> stopping_{false};
   std::atomic<int> watchers_{0};
   mutable std::mutex mutex_;
