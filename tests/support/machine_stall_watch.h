@@ -11,10 +11,10 @@ namespace tickwell::testing {
 
 // Sees the machine itself stop: one thread on every processor, at real-time priority, wakes every
 // millisecond and notes each wake-up that comes `least` (kStall unless told) or more late. Nothing
-// of ours (no load a test makes) holds up such a thread; a processor the kernel or the host takes away does, and it
-// stops the sound server and the recorder as well as the program: PipeWire then logs every client
-// "too slow" at once, and two recorders of one sink lose different stretches of it. So the
-// recording does not witness the device's time across such a stall.
+// of ours (no load a test makes) holds up such a thread; a processor the kernel or the host takes
+// away does, and it stops the sound server and the recorder as well as the program: PipeWire then
+// logs every client "too slow" at once, and two recorders of one sink lose different stretches of
+// it. So the recording does not witness the device's time across such a stall.
 // Where real-time priority is refused the watch sees nothing, and a judge relying on it stays strict.
 class MachineStallWatch {
  public:
