@@ -359,13 +359,14 @@ TEST_P(AudioE2eTest, ClicksAreOnTheGridFromTheFirst) {
 // At 250 beats a minute the whole program frozen for 0.3 s, as a swapping machine freezes it:
 // one long interval (the clock plays no missed beat), then every interval on the grid again.
 TEST_P(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
+  constexpr auto kStop = 300ms;
   e2e.click(kAccentX, kAccentY);
   e2e.setTempo(250);
   std::this_thread::sleep_for(500ms);
   auto intervals = e2e.intervalsMs(e2e.playAndListen(3s, [&] {
     std::this_thread::sleep_for(3s);
     e2e.program->signal(SIGSTOP);
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(kStop);
     e2e.program->signal(SIGCONT);
   }));
   e2e.close();
@@ -373,8 +374,12 @@ TEST_P(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
   ASSERT_GE(intervals.size(), 20u);
   const double median = medianOf(intervals);
   EXPECT_NEAR(median, 240.0, 0.5);
-  const auto stall = std::find_if(intervals.begin(), intervals.end(), [&](double v) { return v > median + 100; });
-  ASSERT_NE(stall, intervals.end()) << "the stall shows as one long interval";
+  // The beat before the stop came at most a beat before it, the next one no sooner than its end:
+  // the interval is the stop and up to a beat more (a stop that begins just after a beat lengthens
+  // its interval by only 60 ms: the next beat was due 240 ms in).
+  const double stopMs = std::chrono::duration<double, std::milli>(kStop).count();
+  const auto stall = std::max_element(intervals.begin(), intervals.end());
+  ASSERT_GE(*stall, stopMs - 1) << "the stall shows as one long interval";
   EXPECT_LT(*stall, 2 * median + 300) << "one beat's wait and the stall, not a missing click";
   std::cout << "the stall's interval: " << *stall << " ms\n";
   intervals.erase(stall);
