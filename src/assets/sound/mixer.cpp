@@ -39,11 +39,15 @@ void Mixer::restartTimeLine(std::size_t frames, std::int64_t nowNs) {
   const auto size = static_cast<std::int64_t>(frames);
   std::int64_t start = framesIn(nowNs + positionLeadNs(), rate_) - size;
   // ...unless the stream resumes for a click that came before it could: then it starts with
-  // that click, which would otherwise be late.
+  // that click, which would otherwise be late. Not for a click handed over ahead: that is never
+  // played late, and its beat, noticed late, places a click of its own where it is recorded.
   const std::int64_t resumeFrames = framesIn(kResumeForClickNs, rate_);
   for (std::size_t i = 0; i < playingCount_; ++i) {
-    const std::int64_t due = playing_[i]->startFrame;
-    if (playing_[i]->position == 0 && due < start && start - due <= resumeFrames) start = due;
+    Voice& voice = *playing_[i];
+    const std::int64_t due = voice.startFrame;
+    if (voice.position > 0 || due >= start || start - due > resumeFrames) continue;
+    if (voice.withdrawIfAhead() || voice.isWithdrawn()) continue;
+    start = due;
   }
   // Frames already taken before the silence may be counted again: what matters is that the
   // time line goes on from where the tick counter stands, so no click after this moves.

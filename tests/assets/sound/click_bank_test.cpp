@@ -202,6 +202,27 @@ TEST_F(ClickBankTest, AClickTheServerHoldsWhileItSoundsPlaysToItsEnd) {
   EXPECT_EQ(read(bank.mixer().counters().droppedVoices), 0u);
 }
 
+// The program froze with the next beat's click handed over, and the server ran dry. The beat,
+// noticed late, has its own click; the stream starts afresh from where the steady clock stands,
+// not from the frame of the click taken back, which would put every click after it late.
+TEST_F(ClickBankTest, AStreamThatRanDryStartsAfreshFromTheSteadyClockNotFromAClickTakenBack) {
+  load(0, 100, 0.5f);
+  renderUntil(48'000);
+  bank.handOverClick(0, 1240 * kMs);  // the next beat's, on frame 1260 ms
+  renderBuffer();
+  const auto leadInTime = static_cast<double>(bank.mixer().positionLeadNs());
+  bank.mixer().countUnderflow();      // frozen until 1300 ms
+  bank.playClick(0, 1290 * kMs);      // the beat noticed late: its click on frame 1310 ms
+  const std::int64_t requestNs = nsOfFrames(static_cast<std::int64_t>(kBuffer), kOutputRate);
+  std::vector<float> out(kBuffer * 2);
+  for (std::int64_t nowNs = 1300 * kMs; nowNs < 1400 * kMs; nowNs += requestNs) {
+    bank.mixer().render(out.data(), kBuffer, nowNs);
+    for (std::size_t i = 0; i < kBuffer; ++i) left.push_back(out[2 * i]);
+  }
+  EXPECT_NEAR(static_cast<double>(bank.mixer().positionLeadNs()), leadInTime, static_cast<double>(kMs));
+  EXPECT_EQ(soundingFrames(), 100u) << "one click";
+}
+
 // An output that asks for frames less often than a silence lasts: each of its requests comes after
 // a gap, and its clicks must still be heard.
 TEST_F(ClickBankTest, AnOutputThatAsksEvery150MsStillPlaysItsClicks) {
