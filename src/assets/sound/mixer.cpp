@@ -144,7 +144,7 @@ void Mixer::render(float* out, std::size_t frames, std::int64_t nowNs) {
   const bool fresh = freshStart_.exchange(false, std::memory_order_acq_rel);
   // A resume that has not started its time line yet is not begun again: an output that asks this
   // seldom still plays.
-  if (nowNs - lastRequestNs_ > kGapNs && !resuming_) {
+  if (endsASilence(nowNs)) {
     resuming_ = true;
     resumedNs_ = nowNs;
     resumeIsFresh_ = false;

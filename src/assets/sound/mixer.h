@@ -43,6 +43,10 @@ class Mixer {
   static constexpr std::int64_t kCatchUpNs = 5'000'000;
   // A stream that resumes for a click that came at most this long before starts with it.
   static constexpr std::int64_t kResumeForClickNs = kGapNs;
+  // The first request after a silence was sent before it ended, and the server's word on how the
+  // stream went meanwhile (an underflow) may be queued behind it: a server output answers that
+  // request this much later, when the word has come.
+  static constexpr std::int64_t kServerWordNs = 2'000'000;
   // A voice this far behind its frame when it reaches the callback (it waited out a silence of
   // the output), or the rest of one that a silence cut off, would sound out of time: it is
   // dropped. Less late, a voice starts at once.
@@ -57,6 +61,8 @@ class Mixer {
   // Audio thread: fills `frames` interleaved stereo frames, all that one request of the output
   // asks for. `nowNs` is the steady clock read as the request came.
   void render(float* out, std::size_t frames, std::int64_t nowNs);
+  // Audio thread: a request that came at `nowNs` is the first after a silence of the requests.
+  bool endsASilence(std::int64_t nowNs) const { return nowNs - lastRequestNs_ > kGapNs && !resuming_; }
   // Audio thread: the output reports that it ran dry.
   void countUnderflow() { count(counters_.underflows); }
   // Any thread: the output starts playing anew (a new stream, or one resumed after a pause), so

@@ -54,6 +54,8 @@ class PulseOutput final : public AudioStream {
   void onContextState();
   void onStreamState();
   void onWrite(std::size_t bytes);
+  void waitForTheServersWord();
+  void answerRequest(std::size_t bytes, std::int64_t nowNs);
   // The server began playing the stream: a new one, or one that ran dry.
   void onStarted() {
     started_ = true;
@@ -74,6 +76,7 @@ class PulseOutput final : public AudioStream {
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   pa_time_event* retry_ = nullptr;
+  pa_time_event* wordWait_ = nullptr;  // a request after a silence, waiting to be answered
   bool started_ = false;  // the server has begun playing the stream
   // The timing counters as the stream's properties last showed them.
   std::array<std::uint64_t, 8> reported_{};
@@ -150,6 +153,8 @@ void PulseOutput::disconnect() {
     pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
     pa_stream_set_started_callback(stream_, nullptr, nullptr);
     pa_stream_set_moved_callback(stream_, nullptr, nullptr);
+    if (wordWait_) pa_threaded_mainloop_get_api(loop_)->time_free(wordWait_);
+    wordWait_ = nullptr;
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
@@ -254,7 +259,32 @@ void PulseOutput::onStreamState() {
 }
 
 void PulseOutput::onWrite(std::size_t bytes) {
+  if (wordWait_) return;  // the answer after the wait writes all that is asked for by then
   const std::int64_t nowNs = steadyNanoseconds();
+  if (mixer_.endsASilence(nowNs)) return waitForTheServersWord();
+  answerRequest(bytes, nowNs);
+}
+
+// Answered at once, the first request after a silence would be rendered before the underflow
+// queued behind it is read: the rest of a click that the silence cut off would then sound after
+// it as a click of its own.
+void PulseOutput::waitForTheServersWord() {
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+  timeval when{};
+  pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(Mixer::kServerWordNs / 1000));
+  wordWait_ = api->time_new(
+      api, &when,
+      [](pa_mainloop_api* api, pa_time_event* event, const timeval*, void* data) {
+        auto* self = static_cast<PulseOutput*>(data);
+        api->time_free(event);
+        self->wordWait_ = nullptr;
+        const std::size_t bytes = pa_stream_writable_size(self->stream_);
+        if (bytes != static_cast<std::size_t>(-1)) self->answerRequest(bytes, steadyNanoseconds());
+      },
+      this);
+}
+
+void PulseOutput::answerRequest(std::size_t bytes, std::int64_t nowNs) {
   std::size_t frames = bytes / kFrameBytes;
   if (frames == 0) return;
   std::int64_t skipped = 0;

@@ -224,6 +224,7 @@ class Simulation {
     ranDry_ = ranDry_ || moved < due || read_ + moved > written_;
     read_ += moved;
     silence_ += due - moved;
+    if (moved < due) lastSounding_ = false;  // what is written next is heard after silence
     for (const auto& [frame, level] : pending_) {
       if (static_cast<double>(frame) < read_ && static_cast<double>(frame) >= readBefore) {
         heard_.deviceFrames.push_back(streamStartFrame_ + frame + std::llround(silenceBefore));
@@ -265,11 +266,19 @@ class Simulation {
         inside(ms, t_.programStallMs, t_.programStallLengthMs)) {
       return;
     }
+    // As the output does, the first request after a silence waits for the server's word.
+    if (!wordAwaited_ && bank_.mixer().endsASilence(gSteadyNs)) {
+      wordAwaited_ = true;
+      answerAtMs_ = ms + static_cast<double>(Mixer::kServerWordNs) / kMs;
+      return;
+    }
     answerAtMs_ = 1e300;
     const double queue = (moved_ ? t_.movedQueueMs : 60.0) * kFramesPerMs + (t_.queueGrowsAtMs >= 0 && ms >= t_.queueGrowsAtMs ? 256 : 0);
     auto missing = static_cast<std::int64_t>(queue - (written_ - read_));
     if (missing < 10 * kFramesPerMs) return;
     if (read_ > written_) missing += static_cast<std::int64_t>(t_.underrunExtraMs * kFramesPerMs);
+    // A stream that ran dry during the silence: the word came while the answer waited.
+    if (std::exchange(wordAwaited_, false) && std::exchange(ranDry_, false)) bank_.mixer().countUnderflow();
     if (t_.catchUpPieceMs > 0 && read_ > written_) {
       const auto piece = static_cast<std::int64_t>(t_.catchUpPieceMs * kFramesPerMs);
       for (std::int64_t done = 0; done < missing; done += piece, gSteadyNs += 20'000) render(std::min(piece, missing - done));
@@ -320,7 +329,7 @@ class Simulation {
   Settings settings_;
   ClickScheduler scheduler_{bank_, clock_, ticks_, settings_};
   Heard heard_;
-  bool started_ = false, streaming_ = false, uncorked_ = false, moved_ = false, ranDry_ = false;
+  bool started_ = false, streaming_ = false, uncorked_ = false, moved_ = false, ranDry_ = false, wordAwaited_ = false;
   double streamStartedMs_ = 0;
   std::int64_t streamStartFrame_ = 0;
   double read_ = 0, written_ = 0, silence_ = 0;
@@ -456,6 +465,16 @@ TEST(FrameTimingTest, EveryClickIsOnTheFrameOfItsTick) {
        .actions = {kAccentOn},
        .unusualIntervals = 1,
        .clicksLost = 1},
+      // The server inserts silence where the stream ran dry and plays the rest when it comes: the
+      // rest of a click cut off there would sound as a click of its own.
+      {.what = "the whole program stops for 300 ms as a click sounds: the server inserts silence",
+       .bpm = 250,
+       .skipsLateFrames = false,
+       .programStallMs = 10'160,
+       .programStallLengthMs = 300,
+       .actions = {kAccentOn},
+       .unusualIntervals = 1,
+       .clicksLost = 0},
       // The 15 ms more are answered with silence, and the time line starts after them.
       {.what = "the whole program stops for 300 ms; the server asks for 15 ms more after it, in 20 ms parts",
        .bpm = 250,
