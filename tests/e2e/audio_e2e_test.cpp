@@ -379,7 +379,14 @@ TEST_P(AudioE2eTest, AStallOfTheWholeProgramCostsOneIntervalOnly) {
   // its interval by only 60 ms: the next beat was due 240 ms in).
   const double stopMs = std::chrono::duration<double, std::milli>(kStop).count();
   const auto stall = std::max_element(intervals.begin(), intervals.end());
-  ASSERT_GE(*stall, stopMs - 1) << "the stall shows as one long interval";
+  // A click the stop cut off is dropped, and counted; but PipeWire keeps what it had of the click
+  // short of a graph cycle when the stream ran dry, and plays it as the stream resumes: an onset of
+  // its own at the stop's end, so the stop's interval is the two around it.
+  if (e2e.duringTake.droppedClicks > 0 && std::next(stall) != intervals.end() && *std::next(stall) < median - 0.5) {
+    *stall += *std::next(stall);
+    intervals.erase(std::next(stall));
+  }
+  EXPECT_GE(*stall, stopMs - 1) << "the stall shows as one long interval";
   EXPECT_LT(*stall, 2 * median + 300) << "one beat's wait and the stall, not a missing click";
   std::cout << "the stall's interval: " << *stall << " ms\n";
   intervals.erase(stall);
