@@ -49,6 +49,8 @@ class PulseOutput final : public AudioStream {
   void connect();
   void disconnect();
   void lose();
+  // A one-shot timer on the loop's thread, `callback` given this output.
+  pa_time_event* startTimer(std::chrono::microseconds after, pa_time_event_cb_t callback);
   void answer(Answer answer);
   void openStream();
   void onContextState();
@@ -173,19 +175,21 @@ void PulseOutput::disconnect() {
 void PulseOutput::lose() {
   answer(Answer::Failed);
   if (retry_) return;
-  pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
-  timeval when{};
-  pa_timeval_add(pa_gettimeofday(&when), std::chrono::microseconds(kPulseReconnectInterval).count());
-  retry_ = api->time_new(
-      api, &when,
+  retry_ = startTimer(std::chrono::microseconds(kPulseReconnectInterval),
       [](pa_mainloop_api* api, pa_time_event* event, const timeval*, void* data) {
         auto* self = static_cast<PulseOutput*>(data);
         api->time_free(event);
         self->retry_ = nullptr;
         self->disconnect();
         self->connect();
-      },
-      this);
+      });
+}
+
+pa_time_event* PulseOutput::startTimer(std::chrono::microseconds after, pa_time_event_cb_t callback) {
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+  timeval when{};
+  pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(after.count()));
+  return api->time_new(api, &when, callback, this);
 }
 
 void PulseOutput::onContextState() {
@@ -269,19 +273,14 @@ void PulseOutput::onWrite(std::size_t bytes) {
 // queued behind it is read: the rest of a click that the silence cut off would then sound after
 // it as a click of its own.
 void PulseOutput::waitForTheServersWord() {
-  pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
-  timeval when{};
-  pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(Mixer::kServerWordNs / 1000));
-  wordWait_ = api->time_new(
-      api, &when,
+  wordWait_ = startTimer(std::chrono::microseconds(Mixer::kServerWordNs / 1000),
       [](pa_mainloop_api* api, pa_time_event* event, const timeval*, void* data) {
         auto* self = static_cast<PulseOutput*>(data);
         api->time_free(event);
         self->wordWait_ = nullptr;
         const std::size_t bytes = pa_stream_writable_size(self->stream_);
         if (bytes != static_cast<std::size_t>(-1)) self->answerRequest(bytes, steadyNanoseconds());
-      },
-      this);
+      });
 }
 
 void PulseOutput::answerRequest(std::size_t bytes, std::int64_t nowNs) {
