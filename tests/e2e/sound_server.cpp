@@ -2,6 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 #include <signal.h>
+#include <time.h>
 
 #include <array>
 #include <chrono>
@@ -92,10 +93,16 @@ void SoundServer::startProtocolServer() {
 }
 
 // Its lines read "[I][24447.792869] pw.node | [ impl-node.c: 1203 node_on_fd_events()] (parecord-0)
-// client missed 2 wakeups", timed by the monotonic clock, as the steady clock is.
+// client missed 2 wakeups", timed by the raw monotonic clock. That runs apart from the steady clock
+// as the system's time is slewed (a quarter of a second after 15 hours up, measured), so `since` is
+// carried over to it.
 int SoundServer::recorderCyclesMissedSince(std::chrono::steady_clock::time_point since) const {
   if (options_.kind != Kind::PipeWire) return 0;
-  const double sinceSeconds = std::chrono::duration<double>(since.time_since_epoch()).count();
+  using Seconds = std::chrono::duration<double>;
+  timespec raw{};
+  clock_gettime(CLOCK_MONOTONIC_RAW, &raw);
+  const double sinceSeconds = Seconds(since - std::chrono::steady_clock::now()).count() + static_cast<double>(raw.tv_sec) +
+                              static_cast<double>(raw.tv_nsec) * 1e-9;
   static constexpr std::string_view kMissed = ") client missed ";
   std::ifstream log(folder_ / "server.log");
   int missed = 0;
